@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Quillon and starts it.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+./scripts/setup.sh
+cmake --preset default >/dev/null
+cmake --build --preset default
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display found: Quillon runs offscreen (stop it with Ctrl+C)."
+  export QT_QPA_PLATFORM=offscreen
+fi
+exec ./build/default/Quillon "$@"

@@ -1,0 +1,48 @@
+#include "app/QtAppHost.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+bool QtAppHost::AskPassword() {
+    // The start-up password prompt plugs in here.
+    return true;
+}
+
+void QtAppHost::LoadHostWindow() {
+    // The hidden host window (tray icon, start-up reminders, the tick) plugs in here.
+}
+
+bool QtAppHost::TrayAvailable() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void QtAppHost::ShowMainWindow() {
+    // The main window plugs in here.
+}
+
+void QtAppHost::ShowMyAffairs(const QDate&) {
+    // The My Affairs window plugs in here.
+}
+
+void QtAppHost::ShowScheduleGrid(const QDate&) {
+    // The schedule grid plugs in here.
+}
+
+void QtAppHost::RemoveTrayIcon() {
+    // The tray icon of the host window is removed here.
+}
+
+void QtAppHost::CloseAllWindows() {
+    // Each top-level window runs its own closing steps in its close event.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window->isVisible())
+            window->close();
+    }
+}
+
+void QtAppHost::ExitProcess(int code) {
+    exitRequested_ = true;
+    QCoreApplication::exit(code);
+}

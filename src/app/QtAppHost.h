@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/AppHost.h"
+
+// The windows' side of start-up and quitting. Windows that do not exist yet are left out here,
+// each where it will plug in.
+class QtAppHost final : public IAppHost {
+public:
+    bool AskPassword() override;
+    void LoadHostWindow() override;
+    bool TrayAvailable() const override;
+    void ShowMainWindow() override;
+    void ShowMyAffairs(const QDate& day) override;
+    void ShowScheduleGrid(const QDate& day) override;
+    void RemoveTrayIcon() override;
+    void CloseAllWindows() override;
+    void ExitProcess(int code) override;
+
+    bool ExitRequested() const { return exitRequested_; }
+
+private:
+    bool exitRequested_ = false;
+};

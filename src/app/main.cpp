@@ -1,0 +1,56 @@
+#include "app/Clock.h"
+#include "app/ProgramFolder.h"
+#include "app/QtAppHost.h"
+#include "app/QtMessageBox.h"
+#include "app/UserSettings.h"
+#include "app/mdMain.h"
+#include "app/platform/QuitSignals.h"
+#include "app/platform/XdgAutoStart.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <cstdlib>
+
+namespace {
+// Wayland does not let a program keep a window on top, shape it or place it; XWayland does.
+void PreferXcbOnWayland() {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return;
+    if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") &&
+        qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    PreferXcbOnWayland();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillon"));
+    QApplication::setOrganizationName(QStringLiteral("Quillon"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillon.svg")));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SystemClock clock;
+    XdgProgramFolder folder;
+    QtUserSettings userSettings;
+    QtMessageBox messageBox;
+    XdgAutoStart autoStart(QApplication::applicationFilePath());
+    QtAppHost host;
+    Service<IClock>::Set(&clock);
+    Service<IProgramFolder>::Set(&folder);
+    Service<IUserSettings>::Set(&userSettings);
+    Service<IMessageBox>::Set(&messageBox);
+    Service<IAutoStart>::Set(&autoStart);
+    Service<IAppHost>::Set(&host);
+
+    InstallQuitSignals(QuitApp);
+
+    if (!RunStartup())
+        return EXIT_FAILURE;
+    if (host.ExitRequested())
+        return EXIT_SUCCESS;
+    const int code = QApplication::exec();
+    return code;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// Settings copied into globals at start-up and updated by the settings dialog.
+extern qint16 gBeepTime;
+extern qint16 gBeepStartTime;
+extern qint16 gBeepEndTime;
+extern qint16 gCloseAuto;
+extern qint16 gIsUpForm;
+
+// The start-up routine. Returns false when the program did not start (an error was shown and QuitApp ran,
+// or the password prompt was not passed).
+bool RunStartup();
+
+// Removes the tray icon, closes every loaded window once and ends the process. Safe to re-enter.
+void QuitApp();
+
+bool IsAutoRun();
+bool SetAutoRun(bool on);
+
+void ShowDefaultWindow();
+void LoadSetupFlags();

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// The one connection of the program. Opened by start-up; lives until the process ends.
+QSqlDatabase gConn();
+
+// Opens (and on first start creates) <program folder>/data/dat.db with every table.
+// A file that is not a database is left exactly as it is, and the result is false with a description.
+bool OpenDatabase(QString* error);
+// Drops the connection; start-up never calls it, tests do between cases.
+void CloseDatabase();
+
+// The full path of the database file.
+QString DatabasePath();
+
+// Doubles every single quote. Statements bind their values; this stays for texts that are
+// shown or compared in the quoted form.
+QString ToSqlText(const QString& text);
+
+// The rows of one query, read whole: the row count is known as soon as it is open.
+struct RecordSet {
+    QList<QSqlRecord> rows;
+    qsizetype RecordCount() const { return rows.size(); }
+    bool IsEmpty() const { return rows.isEmpty(); }
+};
+
+// Runs a query with bound values; on an error shows
+// "Error <n> (<description>) in procedure GetRecordSet of Module mdDb" and returns none.
+std::optional<RecordSet> GetRecordSet(const QString& statement, const QVariantList& values = {});
+
+// Runs a query with bound values and returns its rows, or none on an error; shows nothing.
+std::optional<RecordSet> Select(const QString& statement, const QVariantList& values = {},
+                                QSqlError* error = nullptr);
+
+// Runs a statement with bound values. Returns the rows affected, or -1 on an error; shows nothing.
+int Execute(const QString& statement, const QVariantList& values = {}, QSqlError* error = nullptr);
+
+// Deletes the rows of `table` whose `keyColumn` equals `keyValue`. True when the statement ran.
+// Table and column must be plain identifiers; anything else is refused.
+bool DelByKey(const QString& table, const QString& keyColumn, const QString& keyValue);
+
+// The value as text, or the empty text for null.
+QString NullToText(const QVariant& value);
+
+// "yyyyMMddHHmmss" of the clock's now, followed by a program-wide counter 001..999 that wraps.
+QString GetNewID();
+
+// A list key without its first letter ("K2009..." -> "2009...").
+QString KeyToID(const QString& key);
+
+// The "Error <n> (<description>) in procedure <procedure> of <module>" form of the few reported errors.
+QString ErrorMessage(const QSqlError& error, const QString& procedureAndModule);
+
+// Commits on Commit(); rolls back when dropped without it, so a series is stored whole or not at all.
+class Transaction {
+public:
+    Transaction();
+    ~Transaction();
+    bool IsOpen() const { return open_; }
+    bool Commit();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    bool open_ = false;
+};

@@ -1,0 +1,107 @@
+#include "store/Schema.h"
+
+#include "store/Database.h"
+
+#include <QStringList>
+
+namespace {
+const QStringList kTables = {
+    QStringLiteral("create table if not exists tRemind ("
+                   "RemindID text primary key not null, GroupID text, RemindType text, RemindTime text, "
+                   "RemindDate text, IsShowForm integer, FormType integer, RemindText text, "
+                   "WorkType integer, WorkText text, SoundFile text, IsTask integer, pcSound text, "
+                   "TypeValue integer, RemindAssort text, IsDoRemind integer default 0)"),
+    QStringLiteral("create table if not exists tTask ("
+                   "TaskID text primary key not null, TaskType integer, TaskTime text, TaskValue integer, "
+                   "TaskName text, TaskContent text, TaskPrament text, DoState integer default 0)"),
+    QStringLiteral("create table if not exists pSetup ("
+                   "SetupName text primary key not null, SetupValue text)"),
+    // A key over both columns and no empty value: every remembered list shows each value once.
+    QStringLiteral("create table if not exists AutoRecord ("
+                   "RecordCode text not null, RecordValue text not null check (trim(RecordValue) <> ''), "
+                   "primary key (RecordCode, RecordValue))"),
+    QStringLiteral("create table if not exists bus_person ("
+                   "personID text primary key not null, personName text, sex text, birthday text, "
+                   "subjection text, thetag text, mobilePhone text, fixedPhone text, EMail text, "
+                   "address text, city text, province text, postcode text, country text, ICQ text, "
+                   "MSN text, QQ text, homepage text, company text, Position text, fax text, "
+                   "comfixedPhone text, commobilePhone text, comEMail text, comhomepage text, "
+                   "comaddress text, comcity text, comprovince text, compostcode text, comcountry text, "
+                   "memorandum text, IDCard text)"),
+    QStringLiteral("create table if not exists bus_tag ("
+                   "tag_id integer primary key autoincrement, tag_name text unique, tag_count integer)"),
+};
+
+const QStringList kIndexes = {
+    QStringLiteral("create index if not exists ix_tRemind_day on tRemind (RemindDate, RemindTime)"),
+    QStringLiteral("create index if not exists ix_tRemind_group on tRemind (GroupID)"),
+    QStringLiteral("create index if not exists ix_tRemind_type on tRemind (RemindType)"),
+    QStringLiteral(
+        "create index if not exists ix_tRemind_missed on tRemind (IsDoRemind, RemindDate, RemindTime)"),
+    QStringLiteral("create index if not exists ix_tTask_period on tTask (TaskType, TaskTime)"),
+    QStringLiteral("create index if not exists ix_person_name on bus_person (personName)"),
+    QStringLiteral("create index if not exists ix_person_group on bus_person (subjection)"),
+};
+
+const QStringList kTaskCategories = {
+    QStringLiteral("未知"), QStringLiteral("工作"), QStringLiteral("家庭"), QStringLiteral("成长"),
+    QStringLiteral("人际"), QStringLiteral("健康"), QStringLiteral("财务"),
+};
+
+QString Describe(const QSqlError& error) {
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+} // namespace
+
+bool PrepareSchema(QString* error) {
+    QSqlError sqlError;
+    // Reading the catalogue is the first thing that fails on a file that is not a database,
+    // and it writes nothing, so the file stays exactly as it was.
+    const std::optional<RecordSet> catalogue =
+        Select(QStringLiteral("select count(*) from sqlite_master"), {}, &sqlError);
+    if (!catalogue) {
+        *error = Describe(sqlError);
+        return false;
+    }
+    const std::optional<RecordSet> version = Select(QStringLiteral("pragma user_version"), {}, &sqlError);
+    if (!version || version->IsEmpty()) {
+        *error = Describe(sqlError);
+        return false;
+    }
+    const int userVersion = version->rows.first().value(0).toInt();
+    const bool fresh = catalogue->rows.first().value(0).toInt() == 0;
+
+    Execute(QStringLiteral("pragma synchronous = full"));
+    Transaction transaction;
+    if (!transaction.IsOpen()) {
+        *error = Describe(gConn().lastError());
+        return false;
+    }
+    for (const QStringList* statements : {&kTables, &kIndexes}) {
+        for (const QString& statement : *statements) {
+            if (Execute(statement, {}, &sqlError) < 0) {
+                *error = Describe(sqlError);
+                return false;
+            }
+        }
+    }
+    if (fresh) {
+        for (const QString& category : kTaskCategories) {
+            if (Execute(QStringLiteral("insert into AutoRecord (RecordCode, RecordValue) values (?, ?)"),
+                        {QStringLiteral("taskprament"), category}, &sqlError) < 0) {
+                *error = Describe(sqlError);
+                return false;
+            }
+        }
+    }
+    if (userVersion < kSchemaVersion &&
+        Execute(QStringLiteral("pragma user_version = %1").arg(kSchemaVersion), {}, &sqlError) < 0) {
+        *error = Describe(sqlError);
+        return false;
+    }
+    if (!transaction.Commit()) {
+        *error = Describe(gConn().lastError());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// The schema version written to PRAGMA user_version; later versions migrate from it.
+inline constexpr int kSchemaVersion = 1;
+
+// Checks that the open connection is a database, then creates whatever tables and indexes are missing.
+// A new database also starts with the built-in task categories. Never rewrites an unreadable file.
+bool PrepareSchema(QString* error);

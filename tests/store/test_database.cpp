@@ -1,0 +1,294 @@
+#include "Fakes.h"
+
+#include "store/Database.h"
+#include "store/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtTest>
+
+namespace {
+QSet<QString> Columns(const QString& table) {
+    QSet<QString> names;
+    const std::optional<RecordSet> info = Select(QStringLiteral("pragma table_info(%1)").arg(table));
+    if (info) {
+        for (const QSqlRecord& row : info->rows)
+            names.insert(row.value(QStringLiteral("name")).toString().toLower());
+    }
+    return names;
+}
+
+QSet<QString> Lower(const QStringList& names) {
+    QSet<QString> set;
+    for (const QString& name : names)
+        set.insert(name.toLower());
+    return set;
+}
+} // namespace
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void toSqlText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("no quote") << QStringLiteral("abc") << QStringLiteral("abc");
+        QTest::newRow("apostrophe") << QStringLiteral("it's") << QStringLiteral("it''s");
+        QTest::newRow("only quotes") << QStringLiteral("'''") << QStringLiteral("''''''");
+        QTest::newRow("leading and trailing") << QStringLiteral("'a'") << QStringLiteral("''a''");
+    }
+    void toSqlText() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(ToSqlText(text), expected);
+    }
+
+    void newIdFormatAndSameSecondSuffixes() {
+        TestServices services;
+        services.clock.now = QDateTime(QDate(2009, 3, 15), QTime(14, 30, 5));
+        const QString first = GetNewID();
+        const QString second = GetNewID();
+        QCOMPARE(first.size(), 17);
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{17}$")).match(first).hasMatch());
+        QCOMPARE(first.left(14), QStringLiteral("20090315143005"));
+        QCOMPARE(second.left(14), first.left(14));
+        QCOMPARE(second.right(3).toInt(), first.right(3).toInt() % 999 + 1);
+    }
+
+    void newIdCounterWrapsAfter999() {
+        TestServices services;
+        // Bring the counter to 999, wherever earlier tests left it.
+        while (GetNewID().right(3) != QLatin1String("999")) {
+        }
+        services.clock.now = services.clock.now.addSecs(1);
+        const QString next = GetNewID();
+        QCOMPARE(next.right(3), QStringLiteral("001"));
+        QCOMPARE(next.size(), 17);
+        QCOMPARE(GetNewID().right(3), QStringLiteral("002"));
+    }
+
+    void keyToId_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("record key") << QStringLiteral("K20090315143005001")
+                                    << QStringLiteral("20090315143005001");
+        QTest::newRow("one letter") << QStringLiteral("k") << QString();
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("group name") << QStringLiteral("k朋友") << QStringLiteral("朋友");
+    }
+    void keyToId() {
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        QCOMPARE(KeyToID(key), expected);
+    }
+
+    void nullToText() {
+        QCOMPARE(NullToText(QVariant()), QString());
+        QCOMPARE(NullToText(QVariant(QMetaType(QMetaType::QString))), QString());
+        QCOMPARE(NullToText(QVariant(42)), QStringLiteral("42"));
+        QCOMPARE(NullToText(QVariant(QStringLiteral("x"))), QStringLiteral("x"));
+    }
+
+    void newDatabaseHasEveryTableAndColumn() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QVERIFY(QFile::exists(services.folder.Path() + QStringLiteral("/data/dat.db")));
+
+        const QHash<QString, QStringList> expected = {
+            {QStringLiteral("tRemind"),
+             {"RemindID", "GroupID", "RemindType", "RemindTime", "RemindDate", "IsShowForm", "FormType",
+              "RemindText", "WorkType", "WorkText", "SoundFile", "IsTask", "pcSound", "TypeValue",
+              "RemindAssort", "IsDoRemind"}},
+            {QStringLiteral("tTask"),
+             {"TaskID", "TaskType", "TaskTime", "TaskValue", "TaskName", "TaskContent", "TaskPrament",
+              "DoState"}},
+            {QStringLiteral("pSetup"), {"SetupName", "SetupValue"}},
+            {QStringLiteral("AutoRecord"), {"RecordCode", "RecordValue"}},
+            {QStringLiteral("bus_person"),
+             {"personID",
+              "personName",
+              "sex",
+              "birthday",
+              "subjection",
+              "thetag",
+              "mobilePhone",
+              "fixedPhone",
+              "EMail",
+              "address",
+              "city",
+              "province",
+              "postcode",
+              "country",
+              "ICQ",
+              "MSN",
+              "QQ",
+              "homepage",
+              "company",
+              "Position",
+              "fax",
+              "comfixedPhone",
+              "commobilePhone",
+              "comEMail",
+              "comhomepage",
+              "comaddress",
+              "comcity",
+              "comprovince",
+              "compostcode",
+              "comcountry",
+              "memorandum",
+              "IDCard"}},
+            {QStringLiteral("bus_tag"), {"tag_id", "tag_name", "tag_count"}},
+        };
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(Columns(it.key()), Lower(it.value()));
+
+        // Names are matched without regard to case in statements too.
+        QVERIFY(Execute(QStringLiteral(
+                    "insert into TREMIND (remindid, REMINDDATE) values ('1', '2009-03-15')")) == 1);
+        const std::optional<RecordSet> found =
+            Select(QStringLiteral("select RemindDate from tRemind where reminddate = ?"), {"2009-03-15"});
+        QVERIFY(found);
+        QCOMPARE(found->RecordCount(), 1);
+    }
+
+    void newDatabaseDefaultsVersionAndIndexes() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QCOMPARE(Select(QStringLiteral("pragma user_version"))->rows.first().value(0).toInt(),
+                 kSchemaVersion);
+
+        QCOMPARE(Execute(QStringLiteral("insert into tRemind (RemindID) values ('a')")), 1);
+        QCOMPARE(Select(QStringLiteral("select IsDoRemind from tRemind"))->rows.first().value(0).toInt(), 0);
+        QCOMPARE(Execute(QStringLiteral("insert into tTask (TaskID) values ('a')")), 1);
+        QCOMPARE(Select(QStringLiteral("select DoState from tTask"))->rows.first().value(0).toInt(), 0);
+
+        const std::optional<RecordSet> plan =
+            Select(QStringLiteral(
+                       "explain query plan select * from tRemind where RemindDate >= ? and RemindDate < ?"),
+                   {"2009-03-15", "2009-03-16"});
+        QVERIFY(plan);
+        QVERIFY(
+            plan->rows.first().value(QStringLiteral("detail")).toString().contains(QLatin1String("INDEX")));
+    }
+
+    void newDatabaseRemembersTheTaskCategories() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        const std::optional<RecordSet> set =
+            Select(QStringLiteral("select RecordValue from AutoRecord where RecordCode = 'taskprament'"));
+        QVERIFY(set);
+        QStringList values;
+        for (const QSqlRecord& row : set->rows)
+            values.append(row.value(0).toString());
+        values.sort();
+        QStringList expected = {"未知", "工作", "家庭", "成长", "人际", "健康", "财务"};
+        expected.sort();
+        QCOMPARE(values, expected);
+
+        // Opening again keeps what is there and adds nothing.
+        CloseDatabase();
+        QVERIFY(services.OpenDatabase());
+        QCOMPARE(Select(QStringLiteral("select count(*) from AutoRecord"))->rows.first().value(0).toInt(), 7);
+    }
+
+    void fileThatIsNotADatabaseIsLeftAlone() {
+        TestServices services;
+        QVERIFY(QDir().mkpath(services.folder.Path() + QStringLiteral("/data")));
+        const QString path = services.folder.Path() + QStringLiteral("/data/dat.db");
+        static const char kHead[] = "Standard Jet DB\0\0 not really a database, but the user's data";
+        QByteArray garbage(kHead, sizeof kHead - 1);
+        garbage += QByteArray(5000, '\x7f');
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+        file.close();
+
+        QString error;
+        QVERIFY(!OpenDatabase(&error));
+        QVERIFY2(error.contains(QLatin1String("dat.db")), qPrintable(error));
+        QVERIFY(!gConn().isOpen());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), garbage);
+        QCOMPARE(QDir(services.folder.Path() + QStringLiteral("/data")).entryList(QDir::Files),
+                 QStringList{QStringLiteral("dat.db")});
+    }
+
+    void folderThatCannotBeMadeIsReported() {
+        TestServices services;
+        // The program folder's place is taken by a file.
+        QFile blocker(services.folder.Path());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QString error;
+        QVERIFY(!OpenDatabase(&error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void dataFolderIsMatchedWithoutRegardToCase() {
+        TestServices services;
+        QVERIFY(QDir().mkpath(services.folder.Path() + QStringLiteral("/Data")));
+        QVERIFY(services.OpenDatabase());
+        QVERIFY(QFile::exists(services.folder.Path() + QStringLiteral("/Data/dat.db")));
+        QVERIFY(!QDir(services.folder.Path() + QStringLiteral("/data")).exists());
+    }
+
+    void delByKey() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        const QString key = QStringLiteral("it's'; drop table bus_person; --");
+        QCOMPARE(Execute(QStringLiteral("insert into bus_person (personID, personName) values (?, ?)"),
+                         {key, "a"}),
+                 1);
+        QCOMPARE(Execute(QStringLiteral("insert into bus_person (personID, personName) values (?, ?)"),
+                         {"b", "b"}),
+                 1);
+        QVERIFY(DelByKey(QStringLiteral("bus_person"), QStringLiteral("personid"), key));
+        QCOMPARE(Select(QStringLiteral("select personID from bus_person"))->rows.size(), 1);
+        QVERIFY(
+            DelByKey(QStringLiteral("bus_person"), QStringLiteral("personID"), QStringLiteral("missing")));
+        QVERIFY(!DelByKey(QStringLiteral("bus_person; drop table tTask"), QStringLiteral("personID"), "b"));
+        QVERIFY(!DelByKey(QStringLiteral("no_such_table"), QStringLiteral("personID"), "b"));
+        QCOMPARE(Select(QStringLiteral("select personID from bus_person"))->rows.size(), 1);
+    }
+
+    void getRecordSetReportsErrors() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        const std::optional<RecordSet> none = GetRecordSet(QStringLiteral("select * from no_such_table"));
+        QVERIFY(!none);
+        QCOMPARE(services.messageBox.shown.size(), 1);
+        QVERIFY(services.messageBox.shown.first().startsWith(QLatin1String("Error ")));
+        QVERIFY(services.messageBox.shown.first().endsWith(
+            QLatin1String(") in procedure GetRecordSet of Module mdDb")));
+
+        const std::optional<RecordSet> empty =
+            GetRecordSet(QStringLiteral("select * from bus_person where personName = ?"), {"it's"});
+        QVERIFY(empty);
+        QCOMPARE(empty->RecordCount(), 0);
+        QCOMPARE(services.messageBox.shown.size(), 1);
+    }
+
+    void transactionRollsBackWhenNotCommitted() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        {
+            Transaction transaction;
+            QVERIFY(transaction.IsOpen());
+            QCOMPARE(Execute(QStringLiteral("insert into tTask (TaskID) values ('x')")), 1);
+        }
+        QCOMPARE(Select(QStringLiteral("select * from tTask"))->RecordCount(), 0);
+        {
+            Transaction transaction;
+            QCOMPARE(Execute(QStringLiteral("insert into tTask (TaskID) values ('y')")), 1);
+            QVERIFY(transaction.Commit());
+        }
+        QCOMPARE(Select(QStringLiteral("select * from tTask"))->RecordCount(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "test_database.moc"
