@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Cold start of Quillon to an idle event loop, timed with hyperfine (installed when missing).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+./scripts/setup.sh
+if ! command -v hyperfine >/dev/null; then
+  sudo=(); [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends hyperfine
+fi
+cmake --preset default >/dev/null
+cmake --build --preset default --target quillon_startup_probe
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config
+probe=./build/default/bench/quillon_startup_probe
+# First start: creates the folder, the database and its tables. Later starts open what is there.
+hyperfine --runs 15 --prepare "rm -rf $home/data $home/config" --command-name "first start" "$probe" \
+          --export-markdown /dev/stdout
+hyperfine --runs 30 --warmup 3 --command-name "start" "$probe" --export-markdown /dev/stdout
