@@ -1,5 +1,6 @@
 #include "app/platform/QuitSignals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -23,7 +24,7 @@ void InstallQuitSignals(std::function<void()> onQuit) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0)
         return;
     ::fcntl(gSignalPipe[1], F_SETFL, O_NONBLOCK);
-    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read);
+    auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [onQuit = std::move(onQuit)] {
         char buffer[16];
         [[maybe_unused]] const ssize_t got = ::read(gSignalPipe[0], buffer, sizeof buffer);
