@@ -1,11 +1,6 @@
-#include "app/Clock.h"
-#include "app/ProgramFolder.h"
-#include "app/QtAppHost.h"
-#include "app/QtMessageBox.h"
-#include "app/UserSettings.h"
+#include "app/RealServices.h"
 #include "app/mdMain.h"
 #include "app/platform/QuitSignals.h"
-#include "app/platform/XdgAutoStart.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -32,24 +27,13 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillon.svg")));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    SystemClock clock;
-    XdgProgramFolder folder;
-    QtUserSettings userSettings;
-    QtMessageBox messageBox;
-    XdgAutoStart autoStart(QApplication::applicationFilePath());
-    QtAppHost host;
-    Service<IClock>::Set(&clock);
-    Service<IProgramFolder>::Set(&folder);
-    Service<IUserSettings>::Set(&userSettings);
-    Service<IMessageBox>::Set(&messageBox);
-    Service<IAutoStart>::Set(&autoStart);
-    Service<IAppHost>::Set(&host);
+    RealServices services;
 
     InstallQuitSignals(QuitApp);
 
     if (!RunStartup())
         return EXIT_FAILURE;
-    if (host.ExitRequested())
+    if (services.host.ExitRequested())
         return EXIT_SUCCESS;
     const int code = QApplication::exec();
     return code;
