@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/Service.h"
+
+// Shutting down and restarting the computer. Only the program creates the real form; no test links it.
+class IPower {
+public:
+    virtual ~IPower() = default;
+    // Whether the system lets this user shut down or restart now (the right to do it).
+    virtual bool CanPowerOff() = 0;
+    virtual bool CanReboot() = 0;
+    // Ask the system; false when it refused or could not be reached.
+    virtual bool PowerOff() = 0;
+    virtual bool Reboot() = 0;
+};
