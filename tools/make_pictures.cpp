@@ -1,0 +1,101 @@
+// Draws the pictures of the reminder pop-ups into resources/. Run once when they change:
+//   g++ -std=c++20 -fPIC tools/make_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make_pictures
+//   QT_QPA_PLATFORM=offscreen /tmp/make_pictures resources
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+namespace {
+void Bell(QPainter& p, QPointF centre, qreal size, const QColor& fill, const QColor& line) {
+    QPainterPath bell;
+    const qreal s = size;
+    bell.moveTo(centre + QPointF(-s * 0.5, s * 0.35));
+    bell.cubicTo(centre + QPointF(-s * 0.42, s * 0.1), centre + QPointF(-s * 0.45, -s * 0.5),
+                 centre + QPointF(0, -s * 0.5));
+    bell.cubicTo(centre + QPointF(s * 0.45, -s * 0.5), centre + QPointF(s * 0.42, s * 0.1),
+                 centre + QPointF(s * 0.5, s * 0.35));
+    bell.closeSubpath();
+    p.setPen(QPen(line, s * 0.05));
+    p.setBrush(fill);
+    p.drawPath(bell);
+    p.drawEllipse(centre + QPointF(0, s * 0.45), s * 0.1, s * 0.1);
+    p.drawEllipse(centre + QPointF(0, -s * 0.56), s * 0.06, s * 0.06);
+}
+
+// The picture pop-up's background: a soft sky with a bell, the text area left light.
+QImage PictureBackground() {
+    QImage image(283, 265, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 265);
+    sky.setColorAt(0, QColor(214, 234, 252));
+    sky.setColorAt(1, QColor(255, 248, 226));
+    p.fillRect(image.rect(), sky);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 6; ++i) {
+        p.setBrush(QColor(255, 255, 255, 70 + i * 10));
+        p.drawEllipse(QPointF(30 + i * 48, 150 + (i % 2) * 18), 34, 20);
+    }
+    Bell(p, QPointF(240, 150), 44, QColor(250, 200, 80), QColor(170, 120, 30));
+    p.setBrush(QColor(255, 255, 255, 150));
+    p.drawRoundedRect(QRectF(8, 190, 267, 67), 8, 8);
+    return image;
+}
+
+// The drawn pop-up's picture: one byte per pixel, index 0 (black) outside the outline.
+QImage DrawnPicture() {
+    QImage art(460, 381, QImage::Format_RGB32);
+    art.fill(Qt::black);
+    QPainter p(&art);
+    p.setRenderHint(QPainter::Antialiasing, false); // crisp edges: every pixel is in or out
+    QPainterPath card;
+    card.addRoundedRect(QRectF(10, 40, 440, 330), 46, 46);
+    QPainterPath tab;
+    tab.addEllipse(QRectF(170, 0, 120, 90));
+    const QPainterPath outline = card.united(tab);
+    QLinearGradient body(0, 0, 0, 381);
+    body.setColorAt(0, QColor(40, 96, 170));
+    body.setColorAt(1, QColor(24, 64, 128));
+    p.setPen(Qt::NoPen);
+    p.setBrush(body);
+    p.drawPath(outline);
+    QPainterPath band;
+    band.addRect(QRectF(0, 0, 460, 120));
+    p.setBrush(QColor(70, 130, 205));
+    p.drawPath(outline.intersected(band));
+    Bell(p, QPointF(230, 46), 54, QColor(250, 205, 90), QColor(190, 140, 40));
+    p.setBrush(QColor(111, 176, 225));
+    p.drawRoundedRect(QRectF(26, 262, 250, 90), 12, 12);
+    p.end();
+
+    QList<QRgb> palette = {qRgb(0, 0, 0)};
+    for (int i = 1; i < 256; ++i) {
+        // Blues and warm tones of the picture; none of them black, so only the outside is cut away.
+        const int r = 20 + (i * 37) % 236, g = 50 + (i * 53) % 206, b = 90 + (i * 29) % 166;
+        palette.append(qRgb(r, g, b));
+    }
+    const QList<QRgb> exact = {qRgb(40, 96, 170),  qRgb(24, 64, 128),   qRgb(70, 130, 205),
+                               qRgb(250, 205, 90), qRgb(190, 140, 40),  qRgb(111, 176, 225),
+                               qRgb(32, 80, 149),  qRgb(255, 255, 255), qRgb(200, 220, 240)};
+    for (int i = 0; i < exact.size(); ++i)
+        palette[1 + i] = exact[i];
+    QImage indexed = art.convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither);
+    // Anything the conversion put on index 0 inside the outline would be cut away: keep it.
+    for (int y = 0; y < indexed.height(); ++y)
+        for (int x = 0; x < indexed.width(); ++x)
+            if (indexed.pixelIndex(x, y) == 0 && art.pixel(x, y) != qRgb(0, 0, 0))
+                indexed.setPixel(x, y, 2);
+    return indexed;
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QGuiApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources");
+    const bool ok = PictureBackground().save(folder + QStringLiteral("/remind_pic.png")) &&
+                    DrawnPicture().save(folder + QStringLiteral("/remind_draw.png"));
+    return ok ? 0 : 1;
+}
