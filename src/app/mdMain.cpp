@@ -3,6 +3,7 @@
 #include "app/AppHost.h"
 #include "app/AutoStart.h"
 #include "app/MessageBox.h"
+#include "mainwindow/Notes.h"
 #include "store/Database.h"
 #include "store/Setup.h"
 
@@ -39,7 +40,10 @@ bool RunStartup() {
 
         // 3. Today's reminders into gReminds (reminder store).
 
-        // 4. The note file into gNotes (to-do list).
+        // 4. The note file into gNotes (to-do list). A missing or damaged file is no reason to stop:
+        // the list then starts with what could be read, and a damaged file is kept aside on the next save.
+        gNotes = cNotes();
+        gNotes.GetNotes();
 
         // 5. The hidden host window: tray icon, start-up reminders, the tick.
         Host().LoadHostWindow();

@@ -1,0 +1,179 @@
+#include "contacts/Person.h"
+
+namespace {
+const QString kSelectPersons = QStringLiteral("select * from bus_person where %1 order by personName");
+
+// The plain text columns the editor writes, with their values, in table order.
+QList<QPair<QString, QString>> TextColumns(const cPersonFields& f) {
+    return {
+        {QStringLiteral("personName"), f.personName},
+        {QStringLiteral("sex"), f.sex},
+        {QStringLiteral("subjection"), f.subjection},
+        {QStringLiteral("mobilePhone"), f.mobilePhone},
+        {QStringLiteral("fixedPhone"), f.fixedPhone},
+        {QStringLiteral("EMail"), f.EMail},
+        {QStringLiteral("address"), f.address},
+        {QStringLiteral("city"), f.city},
+        {QStringLiteral("province"), f.province},
+        {QStringLiteral("postcode"), f.postcode},
+        {QStringLiteral("country"), f.country},
+        {QStringLiteral("ICQ"), f.ICQ},
+        {QStringLiteral("MSN"), f.MSN},
+        {QStringLiteral("QQ"), f.QQ},
+        {QStringLiteral("homepage"), f.homepage},
+        {QStringLiteral("company"), f.company},
+        {QStringLiteral("Position"), f.Position},
+        {QStringLiteral("fax"), f.fax},
+        {QStringLiteral("comfixedPhone"), f.comfixedPhone},
+        {QStringLiteral("commobilePhone"), f.commobilePhone},
+        {QStringLiteral("comEMail"), f.comEMail},
+        {QStringLiteral("comhomepage"), f.comhomepage},
+        {QStringLiteral("comaddress"), f.comaddress},
+        {QStringLiteral("comcity"), f.comcity},
+        {QStringLiteral("comprovince"), f.comprovince},
+        {QStringLiteral("compostcode"), f.compostcode},
+        {QStringLiteral("comcountry"), f.comcountry},
+        {QStringLiteral("memorandum"), f.memorandum},
+    };
+}
+
+// A typed-in empty box is the empty text, not null: bind "" rather than a null QString.
+QVariant Text(const QString& text) {
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
+QVariant NullText() {
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+QVariant Birthday(const QDate& date) {
+    return date.isValid() ? QVariant(date.toString(QStringLiteral("yyyy-MM-dd"))) : NullText();
+}
+
+// Every column written by the editor: the plain texts plus birthday and thetag when they are set.
+QList<QPair<QString, QVariant>> WrittenColumns(const cPersonFields& fields) {
+    QList<QPair<QString, QVariant>> columns;
+    for (const auto& [name, text] : TextColumns(fields))
+        columns.append({name, Text(text)});
+    if (fields.birthday)
+        columns.append({QStringLiteral("birthday"), Birthday(*fields.birthday)});
+    if (fields.thetag)
+        columns.append({QStringLiteral("thetag"), Text(*fields.thetag)});
+    return columns;
+}
+
+QString Describe(const QSqlError& error) {
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+// "\" escapes the like wildcards, so a tag holding "%" or "_" matches itself.
+QString LikeContains(const QString& text) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+} // namespace
+
+const QStringList& PersonColumns() {
+    static const QStringList columns = {
+        QStringLiteral("personID"),
+        QStringLiteral("personName"),
+        QStringLiteral("sex"),
+        QStringLiteral("birthday"),
+        QStringLiteral("subjection"),
+        QStringLiteral("thetag"),
+        QStringLiteral("mobilePhone"),
+        QStringLiteral("fixedPhone"),
+        QStringLiteral("EMail"),
+        QStringLiteral("address"),
+        QStringLiteral("city"),
+        QStringLiteral("province"),
+        QStringLiteral("postcode"),
+        QStringLiteral("country"),
+        QStringLiteral("ICQ"),
+        QStringLiteral("MSN"),
+        QStringLiteral("QQ"),
+        QStringLiteral("homepage"),
+        QStringLiteral("company"),
+        QStringLiteral("Position"),
+        QStringLiteral("fax"),
+        QStringLiteral("comfixedPhone"),
+        QStringLiteral("commobilePhone"),
+        QStringLiteral("comEMail"),
+        QStringLiteral("comhomepage"),
+        QStringLiteral("comaddress"),
+        QStringLiteral("comcity"),
+        QStringLiteral("comprovince"),
+        QStringLiteral("compostcode"),
+        QStringLiteral("comcountry"),
+        QStringLiteral("memorandum"),
+        QStringLiteral("IDCard"),
+    };
+    return columns;
+}
+
+std::optional<RecordSet> cPerson::GetPersonByID(const QString& id) const {
+    return GetRecordSet(kSelectPersons.arg(QStringLiteral("personID = ?")), {id});
+}
+
+std::optional<RecordSet> cPerson::GetPersonByIDCard(const QString& idCard) const {
+    return GetRecordSet(kSelectPersons.arg(QStringLiteral("IDCard = ?")), {idCard});
+}
+
+std::optional<RecordSet> cPerson::GetPersonBySubjection(const QString& subjection) const {
+    return GetRecordSet(kSelectPersons.arg(QStringLiteral("subjection = ?")), {Text(subjection)});
+}
+
+std::optional<RecordSet> cPerson::GetPersonByTag(const QString& tag) const {
+    return GetRecordSet(kSelectPersons.arg(QStringLiteral("thetag like ? escape '\\'")), {LikeContains(tag)});
+}
+
+std::optional<RecordSet> cPerson::GetSubjection() const {
+    return GetRecordSet(
+        QStringLiteral("select distinct subjection as subjection from bus_person order by subjection"));
+}
+
+QString cPerson::AddPerson(const cPersonFields& fields, QString* error) const {
+    const QString id = GetNewID();
+    QStringList names = {QStringLiteral("personID")};
+    QVariantList values = {id};
+    for (const auto& column : WrittenColumns(fields)) {
+        names.append(column.first);
+        values.append(column.second);
+    }
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), names.size());
+    QSqlError sqlError;
+    const int rows = Execute(QStringLiteral("insert into bus_person (%1) values (%2)")
+                                 .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                             values, &sqlError);
+    if (rows != 1) {
+        if (error)
+            *error = Describe(sqlError);
+        return QString();
+    }
+    return id;
+}
+
+cPerson::UpdateResult cPerson::UpdatePerson(const QString& id, const cPersonFields& fields,
+                                            QString* error) const {
+    QStringList assignments;
+    QVariantList values;
+    for (const auto& column : WrittenColumns(fields)) {
+        assignments.append(column.first + QStringLiteral(" = ?"));
+        values.append(column.second);
+    }
+    values.append(id);
+    QSqlError sqlError;
+    const int rows = Execute(QStringLiteral("update bus_person set %1 where personID = ?")
+                                 .arg(assignments.join(QStringLiteral(", "))),
+                             values, &sqlError);
+    if (rows < 0) {
+        if (error)
+            *error = Describe(sqlError);
+        return UpdateResult::Failed;
+    }
+    return rows == 0 ? UpdateResult::NotFound : UpdateResult::Saved;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "store/Database.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the contact editor writes into one row of bus_person. Texts are written as typed (an empty box is
+// the empty text, never null). The two optional fields are left as stored when not set: a new contact then
+// has a null birthday and a null thetag.
+struct cPersonFields {
+    QString personName;
+    QString sex;
+    std::optional<QDate> birthday; // stored as "yyyy-MM-dd"; an invalid date is stored as null
+    QString subjection;
+    std::optional<QString> thetag; // the text CountTags returned
+    QString mobilePhone;
+    QString fixedPhone;
+    QString EMail;
+    QString address;
+    QString city;
+    QString province;
+    QString postcode;
+    QString country;
+    QString ICQ;
+    QString MSN;
+    QString QQ;
+    QString homepage;
+    QString company;
+    QString Position;
+    QString fax;
+    QString comfixedPhone;
+    QString commobilePhone;
+    QString comEMail;
+    QString comhomepage;
+    QString comaddress;
+    QString comcity;
+    QString comprovince;
+    QString compostcode;
+    QString comcountry;
+    QString memorandum;
+};
+
+// Every column of bus_person, in table order ("personID" first, "IDCard" last).
+const QStringList& PersonColumns();
+
+// The contact queries and writes (tables bus_person). Keeps no state: make one for each question.
+//
+// The queries return whole rows ordered by personName, through GetRecordSet: on an error they show
+// "Error <n> (<description>) in procedure GetRecordSet of Module mdDb" and return none.
+// Read every field through NullToText; birthday reads as "yyyy-MM-dd" or the empty text.
+class cPerson {
+public:
+    std::optional<RecordSet> GetPersonByID(const QString& id) const;
+    std::optional<RecordSet> GetPersonByIDCard(const QString& idCard) const;
+    // The empty text gives the contacts whose group is the empty text.
+    std::optional<RecordSet> GetPersonBySubjection(const QString& subjection) const;
+    // Contacts whose thetag holds `tag` anywhere (so "ab" finds "abc" and "xab"). Letters match without
+    // regard to ASCII case; "%", "_" and "\" in the tag match themselves, not as wildcards.
+    std::optional<RecordSet> GetPersonByTag(const QString& tag) const;
+    // One row per distinct group, column "subjection", ascending; the null and empty groups are among
+    // them (first) and the caller skips them.
+    std::optional<RecordSet> GetSubjection() const;
+
+    // Inserts a contact with a new identifier and returns it; the empty text when nothing was written,
+    // with the database's description in `error`. Shows nothing.
+    QString AddPerson(const cPersonFields& fields, QString* error = nullptr) const;
+
+    enum class UpdateResult { Saved, NotFound, Failed };
+    // Rewrites every column of the contact `id` but personID and IDCard (birthday and thetag only when
+    // set). NotFound when no such row exists any more; Failed with the description in `error`.
+    UpdateResult UpdatePerson(const QString& id, const cPersonFields& fields, QString* error = nullptr) const;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "tasks/Task.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// Which rows of tTask GetTask reads. Every part that is set must hold; an empty condition reads every task.
+// Callers build it from values, never from statement text.
+struct cTaskCondition {
+    std::optional<QString> taskId;  // TaskID equals
+    std::optional<qint16> taskType; // TaskType equals
+    // Bounds compare as wall-clock text "yyyy-MM-dd HH:mm:ss", the form TaskTime is stored in.
+    QDateTime from;   // when valid: TaskTime >= from
+    QDateTime before; // when valid: TaskTime < before
+
+    static cTaskCondition ById(const QString& id);
+    // The tasks of one kind whose TaskTime lies in [from, before).
+    static cTaskCondition InPeriod(qint16 taskType, const QDateTime& from, const QDateTime& before);
+};
+
+// The first day of the Sunday-to-Saturday week that holds `date`.
+QDate WeekStart(const QDate& date);
+
+// The task store on the shared connection. It keeps no state: make one for each use.
+// No operation shows a message; failures are reported through the results only.
+class cTaskManager {
+public:
+    // Inserts a row with a new identifier (DoState starts at 0) and returns the identifier,
+    // or the empty text when nothing was inserted.
+    QString Add(const cTask& task) const;
+
+    // Rewrites TaskType, TaskTime, TaskValue, TaskName, TaskContent and TaskPrament of the row of
+    // task.TaskID (DoState and TaskID stay). Returns task.TaskID, also when no row matched,
+    // or the empty text when the statement failed.
+    QString Update(const cTask& task) const;
+
+    // Deletes the row of `id`. True only when a row was deleted.
+    bool Del(const QString& id) const;
+
+    // Sets DoState of the row of `id`. True when the statement ran, whether or not a row matched.
+    bool ChangeState(const QString& id, qint16 state) const;
+
+    // The tasks that satisfy the condition, in the order they were added. On a failure the
+    // collection holds the rows read before it.
+    cTasks GetTask(const cTaskCondition& condition) const;
+
+    // The tasks of one kind in the period of that kind that holds `date` (its time of day is ignored):
+    // kind 0 the calendar year, 1 the calendar month, 2 the week from Sunday to Saturday.
+    // Any other kind, or an invalid date, gives an empty collection.
+    cTasks GetTaskData(qint16 kind, const QDate& date) const;
+    cTasks GetTaskData(qint16 kind, const QDateTime& date) const { return GetTaskData(kind, date.date()); }
+};
