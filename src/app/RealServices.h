@@ -8,6 +8,10 @@
 #include "app/QtAppHost.h"
 #include "app/QtMessageBox.h"
 #include "app/UserSettings.h"
+#include "app/platform/DesktopShell.h"
+#include "app/platform/LinuxScreenSaver.h"
+#include "app/platform/LinuxSpeaker.h"
+#include "app/platform/PulseSoundPlayer.h"
 #include "app/platform/XdgAutoStart.h"
 
 #include <QCoreApplication>
@@ -26,4 +30,14 @@ struct RealServices {
     ServiceGuard<IMessageBox> messageBoxGuard{&messageBox};
     ServiceGuard<IAutoStart> autoStartGuard{&autoStart};
     ServiceGuard<IAppHost> hostGuard{&host};
+
+    // Reminder firing: sound file, speaker tones, opening targets, the screen saver.
+    PulseSoundPlayer soundPlayer;
+    LinuxSpeaker speaker{soundPlayer};
+    DesktopShell shell;
+    LinuxScreenSaver screenSaver;
+    ServiceGuard<ISoundPlayer> soundPlayerGuard{&soundPlayer};
+    ServiceGuard<ISpeaker> speakerGuard{&speaker};
+    ServiceGuard<IShell> shellGuard{&shell};
+    ServiceGuard<IScreenSaver> screenSaverGuard{&screenSaver};
 };

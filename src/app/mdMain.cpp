@@ -2,8 +2,10 @@
 
 #include "app/AppHost.h"
 #include "app/AutoStart.h"
+#include "app/Clock.h"
 #include "app/MessageBox.h"
 #include "mainwindow/Notes.h"
+#include "reminders/clsRemind.h"
 #include "store/Database.h"
 #include "store/Setup.h"
 
@@ -39,6 +41,9 @@ bool RunStartup() {
             return false;
 
         // 3. Today's reminders into gReminds (reminder store).
+        gReminds = cReminds();
+        if (!LoadTodayReminds(&error))
+            return Fail(error);
 
         // 4. The note file into gNotes (to-do list). A missing or damaged file is no reason to stop:
         // the list then starts with what could be read, and a damaged file is kept aside on the next save.
@@ -108,4 +113,13 @@ void LoadSetupFlags() {
     gBeepEndTime = GetUserSettingNumber(QStringLiteral("BeepEndTime"), QStringLiteral("18"));
     gCloseAuto = GetUserSettingNumber(QStringLiteral("CloseAuto"), QStringLiteral("0"));
     gIsUpForm = TextToInt16(GetSetup(QStringLiteral("IsUpForm")));
+}
+
+bool LoadTodayReminds(QString* error) {
+    // A list that cannot be read leaves the present one in place rather than an empty or partial one.
+    std::optional<cReminds> today = clsRemind().GetTheseRemind(Now().date(), clsRemind::Day, error);
+    if (!today)
+        return false;
+    gReminds = std::move(*today);
+    return true;
 }

@@ -21,4 +21,7 @@ bool IsAutoRun();
 bool SetAutoRun(bool on);
 
 void ShowDefaultWindow();
+// Replaces gReminds with fresh records of today's reminders. False with a description when they cannot be
+// read; gReminds then stays as it was.
+bool LoadTodayReminds(QString* error = nullptr);
 void LoadSetupFlags();

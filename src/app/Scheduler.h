@@ -1,0 +1,49 @@
+#pragma once
+
+#include "reminders/cReminds.h"
+
+#include <QDateTime>
+#include <QList>
+
+// The scheduler: the hourly chime and the firing of today's reminders. The hidden host window owns the
+// timer timRemind (3000 ms) and calls OnRemindTimer on every tick; when it loads at start-up it calls
+// FireStartupReminds once. Everything runs on the user-interface thread; sound and tones block it.
+
+// One speaker tone.
+struct Tone {
+    int frequencyHz;
+    int durationMs;
+    friend bool operator==(const Tone&, const Tone&) = default;
+};
+// The reminder alarm: 800, 810 and 860 Hz for 200 ms each.
+extern const QList<Tone> kAlarmTones;
+// The hourly chime: 400, 600 and 400 Hz for 300 ms each.
+extern const QList<Tone> kChimeTones;
+
+// The chime of the current whole hour has been dealt with. False at start.
+extern bool gHourChimed;
+
+// The tick of timRemind: HourChime with the present moment when gBeepTime is 1, then CheckReminds over
+// gReminds when it holds anything.
+void OnRemindTimer();
+
+// Sounds the chime at the first tick of minute 0 of an hour from gBeepStartTime to gBeepEndTime (both
+// included), once per hour. Any other minute clears gHourChimed.
+void HourChime(const QDateTime& now);
+
+// Fires, in list order, every reminder of the list whose "HH:mm" is the present one, except start-up
+// reminders and those already shown. The list is walked as it was when the scan began.
+void CheckReminds(const cReminds& list);
+
+// Fires one reminder, in this order: marks it shown (IsNowShow -1), plays its sound file, sounds the alarm
+// tones when pcSound is not 0, shows its pop-up when IsShowForm is 1, then runs its action (WorkType).
+// Nothing is reported; a step that cannot be done (no sound, no screen saver, nothing to open, no windows
+// yet) leaves the others to run.
+void FireRemind(cRemindRef remind);
+
+// Fires, in list order, every start-up reminder ("A") of gReminds, whatever its time and state. Called once
+// by the host window when it loads.
+void FireStartupReminds();
+
+// The reminder alarm pattern on the speaker. Also the editor's test beep.
+void BeepAlarm();

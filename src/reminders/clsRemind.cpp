@@ -1,0 +1,342 @@
+#include "reminders/clsRemind.h"
+
+#include "reminders/RemindCodes.h"
+#include "store/Database.h"
+
+#include <QSqlQuery>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+const QString kColumns = QStringLiteral(
+    "RemindID, GroupID, RemindType, RemindTime, RemindDate, IsShowForm, FormType, RemindText, WorkType, "
+    "WorkText, SoundFile, IsTask, pcSound, TypeValue, RemindAssort, IsDoRemind");
+
+QString DayText(const QDate& day) {
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString TimeText(const QTime& time) {
+    return time.toString(QStringLiteral("HH:mm"));
+}
+
+void SetError(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+}
+
+QString Describe(const QSqlError& error) {
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.text();
+    return text;
+}
+
+// A number in text form, whole or with a fraction rounded half to even, within the 16-bit range.
+std::optional<qint16> TextToNumber(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    const double rounded = std::nearbyint(value);
+    if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return static_cast<qint16>(rounded);
+}
+
+// Reads the rows of a reminder query. One row that cannot be read fails the whole result.
+class RecordLoader {
+public:
+    explicit RecordLoader(QString* error) : error_(error) {}
+
+    std::optional<cReminds> Load(const RecordSet& set) {
+        cReminds result;
+        for (const QSqlRecord& row : set.rows) {
+            std::optional<cRemind> remind = Read(row);
+            if (!remind)
+                return std::nullopt;
+            const QString key = RemindKey(remind->RemindID);
+            if (result.Contains(key)) {
+                Fail(remind->RemindID, QStringLiteral("RemindID"), QStringLiteral("重复的提醒编号"));
+                return std::nullopt;
+            }
+            result.Add(std::make_shared<cRemind>(std::move(*remind)), key);
+        }
+        return result;
+    }
+
+private:
+    std::optional<cRemind> Read(const QSqlRecord& row) {
+        cRemind r;
+        ok_ = true;
+        id_ = NullToText(row.value(QStringLiteral("RemindID")));
+        r.RemindID = id_;
+        r.RemindTime = Moment(row, QStringLiteral("RemindTime"));
+        r.RemindDate = Moment(row, QStringLiteral("RemindDate"));
+        r.IsShowForm = Number(row, QStringLiteral("IsShowForm"));
+        r.FormType = Number(row, QStringLiteral("FormType"));
+        r.IsDoRemind = Number(row, QStringLiteral("IsDoRemind"));
+        r.IsTask = Number(row, QStringLiteral("IsTask"));
+        r.RemindType = NullToText(row.value(QStringLiteral("RemindType")));
+        r.RemindText = NullToText(row.value(QStringLiteral("RemindText")));
+        r.WorkText = NullToText(row.value(QStringLiteral("WorkText")));
+        r.SoundFile = NullToText(row.value(QStringLiteral("SoundFile")));
+        r.RemindAssort = NullToText(row.value(QStringLiteral("RemindAssort")));
+        r.GroupID = NullToText(row.value(QStringLiteral("GroupID")));
+        // These two are read as text first: null and empty text both fail the conversion.
+        r.WorkType =
+            NumberFromText(NullToText(row.value(QStringLiteral("WorkType"))), QStringLiteral("WorkType"));
+        r.pcSound =
+            NumberFromText(NullToText(row.value(QStringLiteral("pcSound"))), QStringLiteral("pcSound"));
+        if (!ok_)
+            return std::nullopt;
+        return r;
+    }
+
+    cMoment Moment(const QSqlRecord& row, const QString& column) {
+        const QVariant value = row.value(column);
+        const std::optional<cMoment> moment =
+            value.isNull() ? std::nullopt : cMoment::FromText(value.toString());
+        if (!moment) {
+            Fail(id_, column,
+                 value.isNull() ? QStringLiteral("值为空")
+                                : QStringLiteral("“%1”不是日期或时间").arg(value.toString()));
+            return cMoment();
+        }
+        return *moment;
+    }
+
+    qint16 Number(const QSqlRecord& row, const QString& column) {
+        const QVariant value = row.value(column);
+        if (value.isNull()) {
+            Fail(id_, column, QStringLiteral("值为空"));
+            return 0;
+        }
+        return NumberFromText(value.toString(), column);
+    }
+
+    qint16 NumberFromText(const QString& text, const QString& column) {
+        const std::optional<qint16> number = TextToNumber(text);
+        if (!number) {
+            Fail(id_, column,
+                 text.isEmpty() ? QStringLiteral("值为空") : QStringLiteral("“%1”不是有效的数字").arg(text));
+            return 0;
+        }
+        return *number;
+    }
+
+    void Fail(const QString& id, const QString& column, const QString& why) {
+        if (ok_)
+            SetError(error_, QStringLiteral("提醒记录 %1 的 %2 无法读取：%3").arg(id, column, why));
+        ok_ = false;
+    }
+
+    QString* error_;
+    QString id_;
+    bool ok_ = true;
+};
+
+std::optional<cReminds> Query(const QString& statement, const QVariantList& values, QString* error) {
+    QSqlError sqlError;
+    const std::optional<RecordSet> set = Select(statement, values, &sqlError);
+    if (!set) {
+        SetError(error, Describe(sqlError));
+        return std::nullopt;
+    }
+    return RecordLoader(error).Load(*set);
+}
+
+// The day of row i of a series: i units of the kind after the start day, each computed from the start day.
+// QDate::addMonths and addYears land on the month's last day when the day does not exist there.
+QDate SeriesDay(QChar kind, const QDate& start, int i) {
+    switch (kind.unicode()) {
+    case RemindKind::Daily:
+        return start.addDays(i);
+    case RemindKind::Weekly:
+        return start.addDays(qint64(7) * i);
+    case RemindKind::Monthly:
+        return start.addMonths(i);
+    case RemindKind::Yearly:
+        return start.addYears(i);
+    default:
+        return start;
+    }
+}
+} // namespace
+
+std::optional<cReminds> clsRemind::GetByID(const QString& remindID, QString* error) const {
+    return Query(QStringLiteral("select %1 from tRemind where RemindID = ?").arg(kColumns), {remindID},
+                 error);
+}
+
+QString clsRemind::Add(const QString& RemindType, const QTime& RemindTime, const QDate& startDay,
+                       qint16 IsShowForm, qint16 FormType, const QString& RemindText, qint16 WorkType,
+                       const QString& WorkText, const QString& SoundFile, qint16 IsTask,
+                       const QString& pcSound, qint16 TypeValue, const QString& RemindAssort,
+                       QString* error) {
+    if (!RemindTime.isValid() || !startDay.isValid()) {
+        SetError(error, QStringLiteral("提醒的日期或时间无效。"));
+        return QString();
+    }
+    const QString firstID = GetNewID();
+    const QString type = NormalizedRemindType(RemindType);
+    const QChar kind = RemindKindOf(type);
+    const bool single = kind == QChar(RemindKind::Once) || kind == QChar(RemindKind::AtStartup);
+    const int rows = single ? 1 : std::max(1, RemindCountOf(type));
+    const QString groupID = single ? QString() : firstID;
+
+    Transaction transaction;
+    if (!transaction.IsOpen()) {
+        SetError(error, Describe(gConn().lastError()));
+        return QString();
+    }
+    QSqlQuery insert(gConn());
+    if (!insert.prepare(QStringLiteral("insert into tRemind (RemindID, GroupID, RemindType, RemindTime, "
+                                       "RemindDate, IsShowForm, FormType, RemindText, WorkType, WorkText, "
+                                       "SoundFile, IsTask, pcSound, TypeValue, RemindAssort) "
+                                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))) {
+        SetError(error, Describe(insert.lastError()));
+        return QString();
+    }
+    for (int i = 0; i < rows; ++i) {
+        const QVariantList values = {i == 0 ? firstID : GetNewID(),
+                                     groupID,
+                                     type,
+                                     TimeText(RemindTime),
+                                     DayText(SeriesDay(kind, startDay, i)),
+                                     IsShowForm,
+                                     FormType,
+                                     RemindText,
+                                     WorkType,
+                                     WorkText,
+                                     SoundFile,
+                                     IsTask,
+                                     pcSound,
+                                     TypeValue,
+                                     RemindAssort};
+        for (int v = 0; v < values.size(); ++v)
+            insert.bindValue(v, values.at(v));
+        if (!insert.exec()) {
+            SetError(error, Describe(insert.lastError()));
+            return QString(); // the transaction rolls back: no part of the series stays
+        }
+    }
+    insert.finish();
+    if (!transaction.Commit()) {
+        SetError(error, Describe(gConn().lastError()));
+        return QString();
+    }
+    return firstID;
+}
+
+bool clsRemind::Update(const QString& RemindID, const QString& RemindType, const QTime& RemindTime,
+                       const QDate& day, qint16 IsShowForm, qint16 FormType, const QString& RemindText,
+                       qint16 WorkType, const QString& WorkText, const QString& SoundFile, qint16 IsTask,
+                       const QString& pcSound, qint16 TypeValue, const QString& RemindAssort,
+                       const QString& GroupID, bool wholeSeries) {
+    if (!RemindTime.isValid())
+        return false;
+    const QString set = QStringLiteral(
+        "update tRemind set GroupID = ?, RemindType = ?, RemindTime = ?, IsShowForm = ?, FormType = ?, "
+        "RemindText = ?, WorkType = ?, WorkText = ?, SoundFile = ?, IsTask = ?, pcSound = ?, TypeValue = ?, "
+        "RemindAssort = ?");
+    QVariantList values = {GroupID,
+                           NormalizedRemindType(RemindType),
+                           TimeText(RemindTime),
+                           IsShowForm,
+                           FormType,
+                           RemindText,
+                           WorkType,
+                           WorkText,
+                           SoundFile,
+                           IsTask,
+                           pcSound,
+                           TypeValue,
+                           RemindAssort};
+    if (wholeSeries && !GroupID.isEmpty()) {
+        values.append(GroupID);
+        return Execute(set + QStringLiteral(" where GroupID = ?"), values) >= 0;
+    }
+    if (!day.isValid())
+        return false;
+    values.append(DayText(day));
+    values.append(RemindID);
+    return Execute(set + QStringLiteral(", RemindDate = ? where RemindID = ?"), values) >= 0;
+}
+
+bool clsRemind::Del(const QString& remindID) {
+    return Execute(QStringLiteral("delete from tRemind where RemindID = ?"), {remindID}) > 0;
+}
+
+bool clsRemind::DelGroupID(const QString& groupID, const std::optional<QDate>& firstDay) {
+    if (groupID.isEmpty())
+        return false;
+    if (firstDay)
+        return Execute(QStringLiteral("delete from tRemind where GroupID = ? and RemindDate >= ?"),
+                       {groupID, DayText(*firstDay)}) > 0;
+    return Execute(QStringLiteral("delete from tRemind where GroupID = ?"), {groupID}) > 0;
+}
+
+std::optional<cReminds> clsRemind::GetTheseRemind(const QDate& day, int period, QString* error) const {
+    if (!day.isValid()) {
+        SetError(error, QStringLiteral("查询的日期无效。"));
+        return std::nullopt;
+    }
+    QDate first;
+    QDate next; // the period is [first, next)
+    switch (period) {
+    case Day:
+        first = day;
+        next = day.addDays(1);
+        break;
+    case Week:
+        first = day.addDays(-(day.dayOfWeek() % 7)); // Qt counts Monday 1 .. Sunday 7
+        next = first.addDays(7);
+        break;
+    case Month:
+        first = QDate(day.year(), day.month(), 1);
+        next = first.addMonths(1);
+        break;
+    default:
+        SetError(error, QStringLiteral("无效的查询时段 %1（只能是 1 日、2 周、3 月）。").arg(period));
+        return std::nullopt;
+    }
+    // Each of the three alternatives can be served by an index of its own: the type index for the
+    // until-dated "D" rows and the start-up rows, the day index for the period. Kind letters are judged in
+    // upper case, so both spellings are asked for.
+    const QString statement =
+        QStringLiteral(
+            "select %1 from tRemind where "
+            "(RemindType in ('D', 'd') and RemindDate >= ?) "
+            "or (RemindDate >= ? and RemindDate < ? and (TypeValue = 0 or TypeValue is null or TypeValue = "
+            "'')) "
+            "or (RemindType >= 'A' and RemindType < 'B') or (RemindType >= 'a' and RemindType < 'b') "
+            "order by RemindTime")
+            .arg(kColumns);
+    return Query(statement, {DayText(day), DayText(first), DayText(next)}, error);
+}
+
+bool clsRemind::SetIsDoRemind(const QString& remindID, qint16 state) {
+    return Execute(QStringLiteral("update tRemind set IsDoRemind = ? where RemindID = ?"),
+                   {state, remindID}) >= 0;
+}
+
+std::optional<cReminds> clsRemind::GetNoRemind(const QDateTime& now) const {
+    if (!now.isValid())
+        return std::nullopt;
+    const QString today = DayText(now.date());
+    const QString minute = TimeText(now.time());
+    std::optional<cReminds> result =
+        Query(QStringLiteral("select %1 from tRemind where IsDoRemind = 0 and "
+                             "(RemindDate < ? or (RemindDate = ? and RemindTime < ?))")
+                  .arg(kColumns),
+              {today, today, minute}, nullptr);
+    if (!result || result->Count() == 0)
+        return std::nullopt;
+    return result;
+}
+
+std::optional<cReminds> GetMissedReminds(const QDateTime& now) {
+    return clsRemind().GetNoRemind(now);
+}

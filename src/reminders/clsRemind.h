@@ -1,0 +1,66 @@
+#pragma once
+
+#include "reminders/cReminds.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+// The reminder store: the only code that reads or writes tRemind. It keeps no state; make one for each use.
+//
+// Writing operations report failure through their result only and show nothing. The reading operations
+// GetByID and GetTheseRemind fail as a whole: a failing query, a period other than 1 to 3 or a row that
+// cannot be read (a null or non-numeric IsShowForm, FormType, IsDoRemind, IsTask, WorkType or pcSound, a
+// RemindTime or RemindDate that is not a date or time) gives none with a description in `error`, never a
+// partial list.
+class clsRemind {
+public:
+    enum Period { Day = 1, Week = 2, Month = 3 };
+
+    // The row of that RemindID (an empty collection when there is none).
+    std::optional<cReminds> GetByID(const QString& remindID, QString* error = nullptr) const;
+
+    // Writes a reminder as the rows of its series and returns the RemindID of the first row, or the empty
+    // text on failure. The kind letter of the type chooses the step (D day, W week, M calendar month, Y
+    // calendar year) and its count the number of rows; " " and "A" give one row with an empty GroupID, every
+    // other kind at least one row whose GroupID is the first RemindID. A month or year step that lands on a
+    // day the month lacks falls on its last day. The series is written in one transaction: whole or not at
+    // all. An empty or blank type is stored as "X"; the time is stored to the minute.
+    QString Add(const QString& RemindType, const QTime& RemindTime, const QDate& startDay, qint16 IsShowForm,
+                qint16 FormType, const QString& RemindText, qint16 WorkType, const QString& WorkText,
+                const QString& SoundFile, qint16 IsTask, const QString& pcSound, qint16 TypeValue,
+                const QString& RemindAssort, QString* error = nullptr);
+
+    // With wholeSeries, every row of GroupID takes the values (each keeps its own day, RemindID and
+    // IsDoRemind); otherwise the one row of RemindID takes them and the day as well. A whole-series update
+    // with an empty GroupID updates the one row of RemindID instead, so it can never reach every once and
+    // start-up reminder. False when the statement failed (nothing is changed then).
+    bool Update(const QString& RemindID, const QString& RemindType, const QTime& RemindTime, const QDate& day,
+                qint16 IsShowForm, qint16 FormType, const QString& RemindText, qint16 WorkType,
+                const QString& WorkText, const QString& SoundFile, qint16 IsTask, const QString& pcSound,
+                qint16 TypeValue, const QString& RemindAssort, const QString& GroupID, bool wholeSeries);
+
+    // True when at least one row was deleted.
+    bool Del(const QString& remindID);
+    // Deletes the rows of a series, or with a first day only those on or after it. True when at least one
+    // row was deleted; an empty GroupID deletes nothing and gives false.
+    bool DelGroupID(const QString& groupID, const std::optional<QDate>& firstDay = std::nullopt);
+
+    // The reminders of the day, of its week (Sunday to Saturday) or of its month, ordered by RemindTime.
+    // Beside the rows of TypeValue 0 or empty within the period, it returns every row of type exactly "D"
+    // dated on or after the day, and every start-up reminder.
+    std::optional<cReminds> GetTheseRemind(const QDate& day, int period, QString* error = nullptr) const;
+
+    // Sets IsDoRemind of one row (1 dealt with, 0 not, -1 acknowledged). False on an error.
+    bool SetIsDoRemind(const QString& remindID, qint16 state);
+
+    // The rows not dealt with (IsDoRemind 0) whose day is before the day of `now`, or is that day with a
+    // RemindTime before the minute of `now`. None when there is none or on an error.
+    std::optional<cReminds> GetNoRemind(const QDateTime& now) const;
+};
+
+// GetNoRemind of a fresh store.
+std::optional<cReminds> GetMissedReminds(const QDateTime& now);

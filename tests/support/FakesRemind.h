@@ -1,0 +1,124 @@
+#pragma once
+
+#include "app/AppHost.h"
+#include "app/RemindUi.h"
+#include "app/ScreenSaver.h"
+#include "app/Shell.h"
+#include "app/SoundService.h"
+
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+// Fakes of the services that firing a reminder reaches. They all write into one log, so tests can check the
+// order of the steps across services. None of them makes a sound or opens anything.
+class FakeSoundPlayer final : public ISoundPlayer {
+public:
+    explicit FakeSoundPlayer(QStringList& log) : log_(log) {}
+    // Called during each PlaySoundFile, so a test can look at the state of the world at that moment.
+    std::function<void()> onPlay;
+    void PlaySoundFile(const QString& path) override {
+        log_.append(QStringLiteral("sound:") + path);
+        if (onPlay)
+            onPlay();
+    }
+
+private:
+    QStringList& log_;
+};
+
+class FakeSpeaker final : public ISpeaker {
+public:
+    explicit FakeSpeaker(QStringList& log) : log_(log) {}
+    void Beep(int frequencyHz, int durationMs) override {
+        log_.append(QStringLiteral("beep:%1/%2").arg(frequencyHz).arg(durationMs));
+    }
+
+private:
+    QStringList& log_;
+};
+
+class FakeShell final : public IShell {
+public:
+    explicit FakeShell(QStringList& log) : log_(log) {}
+    QList<QUrl> opened;
+    bool OpenUrl(const QUrl& url) override {
+        opened.append(url);
+        log_.append(QStringLiteral("open:") + url.toString(QUrl::FullyEncoded));
+        return false; // as if no program were registered: firing must not care
+    }
+
+private:
+    QStringList& log_;
+};
+
+class FakeScreenSaver final : public IScreenSaver {
+public:
+    explicit FakeScreenSaver(QStringList& log) : log_(log) {}
+    bool Activate() override {
+        log_.append(QStringLiteral("screensaver"));
+        return false; // as if there were none: firing must not care
+    }
+
+private:
+    QStringList& log_;
+};
+
+class FakeRemindUi final : public IRemindUi {
+public:
+    explicit FakeRemindUi(QStringList& log) : log_(log) {}
+    QList<cRemindRef> shown;
+    // When set, the pop-up hands this record back in place of the one it was given.
+    cRemindRef replaceWith;
+    void ShowRemindPopup(PopupStyle style, cRemindRef& remind) override {
+        shown.append(remind);
+        log_.append(QStringLiteral("popup:%1:%2").arg(static_cast<int>(style)).arg(remind->RemindID));
+        if (replaceWith)
+            remind = replaceWith;
+    }
+    void ShowPowerCountdown(qint16 mode, const QString& remindText) override {
+        log_.append(QStringLiteral("countdown:%1:%2").arg(mode).arg(remindText));
+    }
+
+private:
+    QStringList& log_;
+};
+
+// A host that writes quitting's steps into the same log.
+class LoggingAppHost final : public IAppHost {
+public:
+    explicit LoggingAppHost(QStringList& log) : log_(log) {}
+    bool AskPassword() override { return true; }
+    void LoadHostWindow() override { log_.append(QStringLiteral("LoadHostWindow")); }
+    bool TrayAvailable() const override { return true; }
+    void ShowMainWindow() override {}
+    void ShowMyAffairs(const QDate&) override {}
+    void ShowScheduleGrid(const QDate&) override {}
+    void RemoveTrayIcon() override { log_.append(QStringLiteral("RemoveTrayIcon")); }
+    void CloseAllWindows() override { log_.append(QStringLiteral("CloseAllWindows")); }
+    void ExitProcess(int code) override { log_.append(QStringLiteral("ExitProcess(%1)").arg(code)); }
+
+private:
+    QStringList& log_;
+};
+
+// Every firing fake installed together, over whatever TestServices installed.
+class RemindFakes {
+public:
+    QStringList log;
+    FakeSoundPlayer sound{log};
+    FakeSpeaker speaker{log};
+    FakeShell shell{log};
+    FakeScreenSaver screenSaver{log};
+    FakeRemindUi ui{log};
+    LoggingAppHost host{log};
+
+private:
+    ServiceGuard<ISoundPlayer> soundGuard_{&sound};
+    ServiceGuard<ISpeaker> speakerGuard_{&speaker};
+    ServiceGuard<IShell> shellGuard_{&shell};
+    ServiceGuard<IScreenSaver> screenSaverGuard_{&screenSaver};
+    ServiceGuard<IRemindUi> uiGuard_{&ui};
+    ServiceGuard<IAppHost> hostGuard_{&host};
+};
