@@ -1,0 +1,94 @@
+#include "BenchEnv.h"
+
+#include "contacts/Person.h"
+#include "mainwindow/Notes.h"
+#include "store/Database.h"
+#include "tasks/TaskManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+const QDateTime kStart(QDate(2008, 1, 1), QTime(8, 0));
+}
+
+// The week list of the My Affairs window among N tasks of all three kinds spread over three years.
+static void BM_TaskWeek(benchmark::State& state) {
+    BenchEnv env;
+    const int count = static_cast<int>(state.range(0));
+    const qint64 spreadSecs = 3LL * 365 * 24 * 3600;
+    {
+        Transaction transaction;
+        cTaskManager store;
+        for (int i = 0; i < count; ++i) {
+            env.SetNow(kStart.addSecs(i)); // one identifier a second: no two alike
+            cTask task;
+            task.TaskType = static_cast<qint16>(i % 3);
+            task.TaskTime = kStart.addSecs(spreadSecs * i / count);
+            task.TaskValue = static_cast<qint16>(i % 4);
+            task.TaskName = QStringLiteral("目标 %1").arg(i);
+            task.TaskPrament = QStringLiteral("工作");
+            if (store.Add(task).isEmpty())
+                std::abort();
+        }
+        if (!transaction.Commit())
+            std::abort();
+    }
+    const QDate asked(2009, 6, 17);
+    qsizetype found = 0;
+    for (auto _ : state) {
+        const cTasks week = cTaskManager().GetTaskData(kWeekTask, asked);
+        found = week.Count();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["tasks_listed"] = static_cast<double>(found);
+}
+BENCHMARK(BM_TaskWeek)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The contacts of one tag (a substring match over every contact's tags) among N contacts.
+static void BM_PersonsByTag(benchmark::State& state) {
+    BenchEnv env;
+    const int count = static_cast<int>(state.range(0));
+    {
+        Transaction transaction;
+        cPerson store;
+        for (int i = 0; i < count; ++i) {
+            env.SetNow(kStart.addSecs(i));
+            cPersonFields fields;
+            fields.personName = QStringLiteral("联系人 %1").arg(i, 5, 10, QLatin1Char('0'));
+            fields.sex = QStringLiteral("男");
+            fields.subjection = QStringLiteral("组 %1").arg(i % 20);
+            fields.thetag =
+                QStringLiteral("tag%1 tag%2 tag%3").arg(i % 100).arg((i * 7) % 100).arg((i * 13) % 100);
+            fields.mobilePhone = QStringLiteral("1390000%1").arg(i, 4, 10, QLatin1Char('0'));
+            fields.memorandum = QStringLiteral("备注 ").repeated(20);
+            if (store.AddPerson(fields).isEmpty())
+                std::abort();
+        }
+        if (!transaction.Commit())
+            std::abort();
+    }
+    qsizetype found = 0;
+    for (auto _ : state) {
+        const std::optional<RecordSet> set = cPerson().GetPersonByTag(QStringLiteral("tag42"));
+        found = set ? set->RecordCount() : -1;
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["contacts_found"] = static_cast<double>(found);
+}
+BENCHMARK(BM_PersonsByTag)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Writing the note file with N entries (the save after every edit of the to-do list).
+static void BM_SaveNotes(benchmark::State& state) {
+    BenchEnv env;
+    cNotes notes;
+    for (int i = 0; i < state.range(0); ++i)
+        notes.Add(QStringLiteral("K%1").arg(i + 1),
+                  QStringLiteral("待处理事务 %1：给客户回电话, \"报价\"").arg(i), true);
+    for (auto _ : state) {
+        if (!notes.SaveNotes())
+            std::abort();
+    }
+}
+BENCHMARK(BM_SaveNotes)->Arg(100)->Unit(benchmark::kMicrosecond);
