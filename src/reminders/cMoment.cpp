@@ -1,7 +1,5 @@
 #include "reminders/cMoment.h"
 
-#include <QRegularExpression>
-
 #include <limits>
 
 namespace {
@@ -36,30 +34,83 @@ cMoment cMoment::At(const QDateTime& moment) {
     return moment.isValid() ? At(moment.date(), moment.time()) : cMoment();
 }
 
+namespace {
+// Reads a run of 1 to maxDigits ASCII digits at `pos`; -1 when there is none.
+int ReadNumber(const QString& t, qsizetype& pos, int minDigits, int maxDigits) {
+    int value = 0;
+    int digits = 0;
+    while (pos < t.size() && digits < maxDigits && t[pos] >= QLatin1Char('0') && t[pos] <= QLatin1Char('9')) {
+        value = value * 10 + (t[pos].unicode() - u'0');
+        ++pos;
+        ++digits;
+    }
+    return digits >= minDigits ? value : -1;
+}
+
+bool Expect(const QString& t, qsizetype& pos, QChar c) {
+    if (pos < t.size() && t[pos] == c) {
+        ++pos;
+        return true;
+    }
+    return false;
+}
+
+// "yyyy-M-d" with one or two digits for month and day.
+std::optional<QDate> ReadDate(const QString& t, qsizetype& pos) {
+    const int y = ReadNumber(t, pos, 4, 4);
+    if (y < 0 || !Expect(t, pos, QLatin1Char('-')))
+        return std::nullopt;
+    const int m = ReadNumber(t, pos, 1, 2);
+    if (m < 0 || !Expect(t, pos, QLatin1Char('-')))
+        return std::nullopt;
+    const int d = ReadNumber(t, pos, 1, 2);
+    if (d < 0 || !QDate::isValid(y, m, d))
+        return std::nullopt;
+    return QDate(y, m, d);
+}
+
+// "H:mm" or "H:mm:ss" with one or two digits for the hour.
+std::optional<QTime> ReadTime(const QString& t, qsizetype& pos) {
+    const int h = ReadNumber(t, pos, 1, 2);
+    if (h < 0 || !Expect(t, pos, QLatin1Char(':')))
+        return std::nullopt;
+    const int m = ReadNumber(t, pos, 2, 2);
+    if (m < 0)
+        return std::nullopt;
+    int sec = 0;
+    if (Expect(t, pos, QLatin1Char(':'))) {
+        sec = ReadNumber(t, pos, 2, 2);
+        if (sec < 0)
+            return std::nullopt;
+    }
+    if (!QTime::isValid(h, m, sec))
+        return std::nullopt;
+    return QTime(h, m);
+}
+} // namespace
+
+// Written by hand rather than with QDate::fromString: every row a query returns passes through here.
+// Day and time are read apart, so a wall-clock time that a time-zone change skips is still held.
 std::optional<cMoment> cMoment::FromText(const QString& text) {
     const QString t = text.trimmed();
-    if (t.isEmpty())
+    qsizetype pos = 0;
+    if (t.size() >= 8 && t[4] == QLatin1Char('-')) {
+        const std::optional<QDate> day = ReadDate(t, pos);
+        if (!day)
+            return std::nullopt;
+        if (pos == t.size())
+            return Day(*day);
+        if (!Expect(t, pos, QLatin1Char(' ')) && !Expect(t, pos, QLatin1Char('T')))
+            return std::nullopt;
+        const std::optional<QTime> time = ReadTime(t, pos);
+        if (!time || pos != t.size())
+            return std::nullopt;
+        return At(*day, *time);
+    }
+    const std::optional<QTime> time = ReadTime(t, pos);
+    if (!time || pos != t.size())
         return std::nullopt;
-    for (const QString& format : {QStringLiteral("HH:mm"), QStringLiteral("HH:mm:ss")}) {
-        const QTime time = QTime::fromString(t, format);
-        if (time.isValid())
-            return TimeOfDay(time);
-    }
-    const QDate day = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
-    if (day.isValid())
-        return Day(day);
-    // Day and time are read apart, so a wall-clock time that a time-zone change skips is still held.
-    const qsizetype split = t.indexOf(QRegularExpression(QStringLiteral("[ T]")));
-    if (split > 0) {
-        const QDate datePart = QDate::fromString(t.left(split), QStringLiteral("yyyy-MM-dd"));
-        const QString timeText = t.mid(split + 1).trimmed();
-        for (const QString& format : {QStringLiteral("HH:mm"), QStringLiteral("HH:mm:ss")}) {
-            const QTime time = QTime::fromString(timeText, format);
-            if (datePart.isValid() && time.isValid())
-                return At(datePart, time);
-        }
-    }
-    return std::nullopt;
+    return TimeOfDay(*time);
 }
 
 QTime cMoment::Time() const {

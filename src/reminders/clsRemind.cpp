@@ -52,13 +52,19 @@ public:
 
     std::optional<cReminds> Load(const RecordSet& set) {
         cReminds result;
+        if (set.IsEmpty())
+            return result;
+        // Every row has the same columns: find them once.
+        const QSqlRecord& layout = set.rows.first();
+        for (int c = 0; c < kColumnCount; ++c)
+            index_[c] = layout.indexOf(QLatin1String(kColumnNames[c]));
         for (const QSqlRecord& row : set.rows) {
             std::optional<cRemind> remind = Read(row);
             if (!remind)
                 return std::nullopt;
             const QString key = RemindKey(remind->RemindID);
             if (result.Contains(key)) {
-                Fail(remind->RemindID, QStringLiteral("RemindID"), QStringLiteral("重复的提醒编号"));
+                Fail(kRemindID, QStringLiteral("重复的提醒编号"));
                 return std::nullopt;
             }
             result.Add(std::make_shared<cRemind>(std::move(*remind)), key);
@@ -67,72 +73,103 @@ public:
     }
 
 private:
+    enum Column {
+        kRemindID,
+        kRemindTime,
+        kRemindDate,
+        kIsShowForm,
+        kFormType,
+        kIsDoRemind,
+        kIsTask,
+        kRemindType,
+        kRemindText,
+        kWorkText,
+        kSoundFile,
+        kRemindAssort,
+        kGroupID,
+        kWorkType,
+        kPcSound,
+        kColumnCount
+    };
+    static constexpr const char* kColumnNames[kColumnCount] = {
+        "RemindID",   "RemindTime",   "RemindDate", "IsShowForm", "FormType",
+        "IsDoRemind", "IsTask",       "RemindType", "RemindText", "WorkText",
+        "SoundFile",  "RemindAssort", "GroupID",    "WorkType",   "pcSound"};
+
+    QVariant Value(const QSqlRecord& row, Column c) const { return row.value(index_[c]); }
+    QString Text(const QSqlRecord& row, Column c) const { return NullToText(Value(row, c)); }
+
     std::optional<cRemind> Read(const QSqlRecord& row) {
         cRemind r;
         ok_ = true;
-        id_ = NullToText(row.value(QStringLiteral("RemindID")));
+        id_ = Text(row, kRemindID);
         r.RemindID = id_;
-        r.RemindTime = Moment(row, QStringLiteral("RemindTime"));
-        r.RemindDate = Moment(row, QStringLiteral("RemindDate"));
-        r.IsShowForm = Number(row, QStringLiteral("IsShowForm"));
-        r.FormType = Number(row, QStringLiteral("FormType"));
-        r.IsDoRemind = Number(row, QStringLiteral("IsDoRemind"));
-        r.IsTask = Number(row, QStringLiteral("IsTask"));
-        r.RemindType = NullToText(row.value(QStringLiteral("RemindType")));
-        r.RemindText = NullToText(row.value(QStringLiteral("RemindText")));
-        r.WorkText = NullToText(row.value(QStringLiteral("WorkText")));
-        r.SoundFile = NullToText(row.value(QStringLiteral("SoundFile")));
-        r.RemindAssort = NullToText(row.value(QStringLiteral("RemindAssort")));
-        r.GroupID = NullToText(row.value(QStringLiteral("GroupID")));
+        r.RemindTime = Moment(row, kRemindTime);
+        r.RemindDate = Moment(row, kRemindDate);
+        r.IsShowForm = Number(row, kIsShowForm);
+        r.FormType = Number(row, kFormType);
+        r.IsDoRemind = Number(row, kIsDoRemind);
+        r.IsTask = Number(row, kIsTask);
+        r.RemindType = Text(row, kRemindType);
+        r.RemindText = Text(row, kRemindText);
+        r.WorkText = Text(row, kWorkText);
+        r.SoundFile = Text(row, kSoundFile);
+        r.RemindAssort = Text(row, kRemindAssort);
+        r.GroupID = Text(row, kGroupID);
         // These two are read as text first: null and empty text both fail the conversion.
-        r.WorkType =
-            NumberFromText(NullToText(row.value(QStringLiteral("WorkType"))), QStringLiteral("WorkType"));
-        r.pcSound =
-            NumberFromText(NullToText(row.value(QStringLiteral("pcSound"))), QStringLiteral("pcSound"));
+        r.WorkType = NumberFromText(Text(row, kWorkType), kWorkType);
+        r.pcSound = NumberFromText(Text(row, kPcSound), kPcSound);
         if (!ok_)
             return std::nullopt;
         return r;
     }
 
-    cMoment Moment(const QSqlRecord& row, const QString& column) {
-        const QVariant value = row.value(column);
+    cMoment Moment(const QSqlRecord& row, Column c) {
+        const QVariant value = Value(row, c);
         const std::optional<cMoment> moment =
             value.isNull() ? std::nullopt : cMoment::FromText(value.toString());
         if (!moment) {
-            Fail(id_, column,
-                 value.isNull() ? QStringLiteral("值为空")
-                                : QStringLiteral("“%1”不是日期或时间").arg(value.toString()));
+            Fail(c, value.isNull() ? QStringLiteral("值为空")
+                                   : QStringLiteral("“%1”不是日期或时间").arg(value.toString()));
             return cMoment();
         }
         return *moment;
     }
 
-    qint16 Number(const QSqlRecord& row, const QString& column) {
-        const QVariant value = row.value(column);
+    qint16 Number(const QSqlRecord& row, Column c) {
+        const QVariant value = Value(row, c);
         if (value.isNull()) {
-            Fail(id_, column, QStringLiteral("值为空"));
+            Fail(c, QStringLiteral("值为空"));
             return 0;
         }
-        return NumberFromText(value.toString(), column);
+        // Whole numbers come as numbers; anything else is read as a number in text form.
+        if (value.typeId() == QMetaType::LongLong) {
+            const qlonglong whole = value.toLongLong();
+            if (whole >= std::numeric_limits<qint16>::min() && whole <= std::numeric_limits<qint16>::max())
+                return static_cast<qint16>(whole);
+        }
+        return NumberFromText(value.toString(), c);
     }
 
-    qint16 NumberFromText(const QString& text, const QString& column) {
+    qint16 NumberFromText(const QString& text, Column c) {
         const std::optional<qint16> number = TextToNumber(text);
         if (!number) {
-            Fail(id_, column,
+            Fail(c,
                  text.isEmpty() ? QStringLiteral("值为空") : QStringLiteral("“%1”不是有效的数字").arg(text));
             return 0;
         }
         return *number;
     }
 
-    void Fail(const QString& id, const QString& column, const QString& why) {
+    void Fail(Column c, const QString& why) {
         if (ok_)
-            SetError(error_, QStringLiteral("提醒记录 %1 的 %2 无法读取：%3").arg(id, column, why));
+            SetError(error_, QStringLiteral("提醒记录 %1 的 %2 无法读取：%3")
+                                 .arg(id_, QLatin1String(kColumnNames[c]), why));
         ok_ = false;
     }
 
     QString* error_;
+    int index_[kColumnCount] = {};
     QString id_;
     bool ok_ = true;
 };

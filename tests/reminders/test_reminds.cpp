@@ -30,6 +30,8 @@ private Q_SLOTS:
         QTest::newRow("date and time") << "2009-03-15 14:30" << true << true << "2009-03-15 14:30";
         QTest::newRow("ISO with T") << "2009-03-15T14:30:10" << true << true << "2009-03-15 14:30";
         // A wall-clock time that a clock change skips is still a time of that day.
+        QTest::newRow("one-digit hour") << " 9:05 " << false << true << "09:05";
+        QTest::newRow("one-digit month and day") << "2009-3-5" << true << false << "2009-03-05";
         QTest::newRow("skipped hour") << "2009-03-29 02:30" << true << true << "2009-03-29 02:30";
     }
     void momentForms() {
@@ -53,6 +55,12 @@ private Q_SLOTS:
         QTest::newRow("25 o'clock") << "25:00";
         QTest::newRow("30 February") << "2009-02-30";
         QTest::newRow("date with bad time") << "2009-03-15 14:77";
+        QTest::newRow("one-digit minute") << "14:3";
+        QTest::newRow("second 60") << "14:30:60";
+        QTest::newRow("trailing text") << "14:30x";
+        QTest::newRow("date with trailing text") << "2009-03-15x";
+        QTest::newRow("five-digit year") << "20090-03-15";
+        QTest::newRow("hour only") << "14";
     }
     void momentRejectsNonsense() {
         QFETCH(QString, text);
