@@ -1,3 +1,4 @@
+#include "app/ControlHost.h"
 #include "app/RealServices.h"
 #include "app/mdMain.h"
 #include "app/platform/QuitSignals.h"
@@ -30,6 +31,10 @@ int main(int argc, char* argv[]) {
     RealServices services;
 
     InstallQuitSignals(QuitApp);
+
+    // Every dialog's buttons come from the OrvButton library: without it registered, say so and stop.
+    if (!ControlHost::CheckControlsAtStartup())
+        return EXIT_FAILURE;
 
     if (!RunStartup())
         return EXIT_FAILURE;

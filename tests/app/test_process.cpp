@@ -42,6 +42,14 @@ private Q_SLOTS:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
+        // The program refuses to start without its control library: register it in this home only.
+        QProcess registrar;
+        registrar.setProcessEnvironment(env);
+        registrar.start(QStringLiteral(ORVREGSVR_BINARY),
+                        {QStringLiteral("-s"), QStringLiteral(ORVBUTTON_LIBRARY)});
+        QVERIFY(registrar.waitForFinished(60000));
+        QCOMPARE(registrar.exitCode(), 0);
+
         QProcess process;
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
