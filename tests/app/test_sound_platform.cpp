@@ -8,9 +8,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QElapsedTimer>
+
 #include <sndfile.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 bool WriteWav(const QString& path, const std::vector<int16_t>& samples, int rate, int channels) {
@@ -123,6 +129,48 @@ private Q_SLOTS:
         qputenv("XDG_DATA_DIRS", saved);
         QCOMPARE(found, bell);
         QVERIFY(none.isEmpty());
+    }
+
+    // A sound server that takes the connection and never answers must not hang the caller. The server is
+    // named explicitly, so nothing can reach a real one and make a sound.
+    void silentSoundServerIsWaitedForBoundedly() {
+        QTemporaryDir dir;
+        const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("native")));
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(listener >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        QCOMPARE(::listen(listener, 4), 0); // never accepted: the client waits for an answer forever
+
+        const QByteArray saved = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", "unix:" + path);
+        PulseSoundPlayer player(300);
+        const PcmSound tone = LinuxSpeaker::SynthesizeTone(800, 200, 8000);
+        QElapsedTimer timer;
+        timer.start();
+        const bool played = player.PlayPcm(tone);
+        const qint64 elapsed = timer.elapsed();
+
+        // No server there at all: refused at once.
+        qputenv("PULSE_SERVER", "unix:" + path + "-missing");
+        QElapsedTimer refused;
+        refused.start();
+        const bool playedNowhere = player.PlayPcm(tone);
+        const qint64 refusedElapsed = refused.elapsed();
+
+        if (saved.isNull())
+            qunsetenv("PULSE_SERVER");
+        else
+            qputenv("PULSE_SERVER", saved);
+        ::close(listener); // lets the abandoned connection fail, so its worker ends
+
+        QVERIFY(!played);
+        QVERIFY2(elapsed < 200 + 300 + 1000, qPrintable(QString::number(elapsed)));
+        QVERIFY(!playedNowhere);
+        QVERIFY2(refusedElapsed < 200 + 300 + 1000, qPrintable(QString::number(refusedElapsed)));
     }
 };
 

@@ -77,7 +77,7 @@ bool PulseSoundPlayer::PlayPcm(const PcmSound& sound) {
         return false;
     }
     std::unique_lock<std::mutex> lock(playback->mutex);
-    const bool ended = playback->done.wait_for(lock, std::chrono::milliseconds(DeadlineMs(sound)),
+    const bool ended = playback->done.wait_for(lock, std::chrono::milliseconds(DeadlineMs(sound, graceMs_)),
                                                [&] { return playback->finished; });
     const bool ok = ended && playback->ok;
     lock.unlock();

@@ -26,6 +26,8 @@ class PulseSoundPlayer final : public ISoundPlayer {
 public:
     static constexpr qint64 kGraceMs = 3000;
 
+    explicit PulseSoundPlayer(qint64 graceMs = kGraceMs) : graceMs_(graceMs) {}
+
     // A file that cannot be found or decoded plays the desktop's default sound (the freedesktop "bell").
     void PlaySoundFile(const QString& path) override;
     // Plays decoded sound; false when it could not be played or did not end in time.
@@ -37,5 +39,10 @@ public:
     // $XDG_DATA_HOME and $XDG_DATA_DIRS that has it; empty when none does.
     static QString DefaultSoundPath();
     // How long the caller waits at most for a sound of that length.
-    static qint64 DeadlineMs(const PcmSound& sound) { return sound.DurationMs() + kGraceMs; }
+    static qint64 DeadlineMs(const PcmSound& sound, qint64 graceMs = kGraceMs) {
+        return sound.DurationMs() + graceMs;
+    }
+
+private:
+    qint64 graceMs_;
 };
