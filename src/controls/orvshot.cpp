@@ -46,7 +46,8 @@ int main(int argc, char* argv[]) {
     QWidget window;
     window.setWindowTitle(QStringLiteral("OrvButton"));
     QPalette palette = window.palette();
-    palette.setColor(QPalette::Window, QColor(236, 233, 216));
+    // Forms have the button-face colour, like the check boxes' and option buttons' own background.
+    palette.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
     window.setPalette(palette);
     window.setAutoFillBackground(true);
     auto* grid = new QGridLayout(&window);
