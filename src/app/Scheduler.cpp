@@ -21,29 +21,47 @@ void PlayTones(const QList<Tone>& tones) {
         Service<ISpeaker>::Get().Beep(tone.frequencyHz, tone.durationMs);
 }
 
-void RunAction(const cRemind& remind) {
+// Runs the action; true when it was quitting the program, after which nothing more may fire.
+bool RunAction(const cRemind& remind) {
     switch (remind.WorkType) {
     case WorkType::ScreenSaver:
         if (Service<IScreenSaver>::IsSet())
             Service<IScreenSaver>::Get().Activate();
-        return;
+        return false;
     case WorkType::OpenTarget:
         OpenWorkTarget(remind.WorkText);
-        return;
+        return false;
     case WorkType::CloseProgram:
         QuitApp();
-        return;
+        return true;
     case WorkType::Restart:
         if (Service<IRemindUi>::IsSet())
             Service<IRemindUi>::Get().ShowPowerCountdown(kPowerRestart, remind.RemindText);
-        return;
+        return false;
     case WorkType::Shutdown:
         if (Service<IRemindUi>::IsSet())
             Service<IRemindUi>::Get().ShowPowerCountdown(kPowerShutdown, remind.RemindText);
-        return;
+        return false;
     default:
-        return;
+        return false;
     }
+}
+
+// FireRemind, telling whether the reminder quit the program.
+bool Fire(cRemindRef remind) {
+    if (!remind)
+        return false;
+    remind->IsNowShow = -1;
+    if (!remind->SoundFile.isEmpty() && Service<ISoundPlayer>::IsSet())
+        Service<ISoundPlayer>::Get().PlaySoundFile(remind->SoundFile);
+    if (remind->pcSound != 0)
+        BeepAlarm();
+    if (remind->IsShowForm == 1 && Service<IRemindUi>::IsSet()) {
+        Service<IRemindUi>::Get().ShowRemindPopup(PopupStyleOf(remind->FormType), remind);
+        if (!remind)
+            return false;
+    }
+    return RunAction(*remind);
 }
 } // namespace
 
@@ -77,32 +95,21 @@ void CheckReminds(const cReminds& list) {
         if (remind->IsNowShow != 0)
             continue;
         // The present time is read for each record: a sound played for an earlier one takes time.
-        if (Now().toString(QStringLiteral("HH:mm")) == remind->RemindTime.HourMinute())
-            FireRemind(remind);
+        // Once a reminder has quit the program, the process is ending: nothing more fires.
+        if (Now().toString(QStringLiteral("HH:mm")) == remind->RemindTime.HourMinute() && Fire(remind))
+            return;
     }
 }
 
 void FireRemind(cRemindRef remind) {
-    if (!remind)
-        return;
-    remind->IsNowShow = -1;
-    if (!remind->SoundFile.isEmpty() && Service<ISoundPlayer>::IsSet())
-        Service<ISoundPlayer>::Get().PlaySoundFile(remind->SoundFile);
-    if (remind->pcSound != 0)
-        BeepAlarm();
-    if (remind->IsShowForm == 1 && Service<IRemindUi>::IsSet()) {
-        Service<IRemindUi>::Get().ShowRemindPopup(PopupStyleOf(remind->FormType), remind);
-        if (!remind)
-            return;
-    }
-    RunAction(*remind);
+    Fire(std::move(remind));
 }
 
 void FireStartupReminds() {
     const cReminds snapshot = gReminds;
     for (const cRemindRef& remind : snapshot) {
-        if (IsStartupRemind(remind->RemindType))
-            FireRemind(remind);
+        if (IsStartupRemind(remind->RemindType) && Fire(remind))
+            return;
     }
 }
 

@@ -32,7 +32,8 @@ void OnRemindTimer();
 void HourChime(const QDateTime& now);
 
 // Fires, in list order, every reminder of the list whose "HH:mm" is the present one, except start-up
-// reminders and those already shown. The list is walked as it was when the scan began.
+// reminders and those already shown. The list is walked as it was when the scan began; once a fired
+// reminder has quit the program ("关闭本程序"), nothing more fires.
 void CheckReminds(const cReminds& list);
 
 // Fires one reminder, in this order: marks it shown (IsNowShow -1), plays its sound file, sounds the alarm
@@ -42,7 +43,7 @@ void CheckReminds(const cReminds& list);
 void FireRemind(cRemindRef remind);
 
 // Fires, in list order, every start-up reminder ("A") of gReminds, whatever its time and state. Called once
-// by the host window when it loads.
+// by the host window when it loads. Stops, like CheckReminds, once one of them has quit the program.
 void FireStartupReminds();
 
 // The reminder alarm pattern on the speaker. Also the editor's test beep.

@@ -194,6 +194,24 @@ private Q_SLOTS:
         QCOMPARE(fakes.log, QStringList{"sound:1.wav"} + kAlarm + QStringList{"sound:2.wav"});
     }
 
+    void nothingFiresAfterAReminderQuitTheProgram() {
+        TestServices services;
+        RemindFakes fakes;
+        AddTo(gReminds, "quit", " 000", QTime(14, 30), "quit.wav", 0, 0, 1, 3);
+        AddTo(gReminds, "next", " 000", QTime(14, 30), "next.wav");
+        services.clock.now = QDateTime(kDay, QTime(14, 30, 2));
+        OnRemindTimer();
+        QCOMPARE(fakes.log,
+                 (QStringList{"sound:quit.wav", "RemoveTrayIcon", "CloseAllWindows", "ExitProcess(0)"}));
+
+        gReminds = cReminds();
+        fakes.log.clear();
+        AddTo(gReminds, "s-quit", "A001", QTime(8, 0), "s-quit.wav", 0, 0, 1, 3);
+        AddTo(gReminds, "s-next", "A001", QTime(9, 0), "s-next.wav");
+        FireStartupReminds();
+        QCOMPARE(Fired(fakes.log), QStringList{"s-quit.wav"});
+    }
+
     void timeIsReadForEachRow() {
         TestServices services;
         RemindFakes fakes;
