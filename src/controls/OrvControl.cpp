@@ -215,7 +215,6 @@ OrvControl::OrvControl(QWidget* parent)
     setMouseTracking(true);
     label_->setObjectName(QStringLiteral("lblCaption"));
     label_->setTextFormat(Qt::PlainText);
-    label_->setAttribute(Qt::WA_TranslucentBackground);
     WatchPart(label_);
     watch_->setObjectName(QStringLiteral("tmrWatch"));
     watch_->setInterval(kWatchInterval);
