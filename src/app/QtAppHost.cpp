@@ -1,5 +1,8 @@
 #include "app/QtAppHost.h"
 
+#include "app/frmAbout.h"
+#include "app/mdNotify.h"
+
 #include <QApplication>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -9,8 +12,14 @@ bool QtAppHost::AskPassword() {
     return true;
 }
 
+QtAppHost::QtAppHost() = default;
+QtAppHost::~QtAppHost() = default;
+
 void QtAppHost::LoadHostWindow() {
-    // The hidden host window (tray icon, start-up reminders, the tick) plugs in here.
+    if (!hostWindow_) {
+        hostWindow_ = std::make_unique<frmAbout>();
+        hostWindow_->Load();
+    }
 }
 
 bool QtAppHost::TrayAvailable() const {
@@ -30,7 +39,7 @@ void QtAppHost::ShowScheduleGrid(const QDate&) {
 }
 
 void QtAppHost::RemoveTrayIcon() {
-    // The tray icon of the host window is removed here.
+    ::RemoveTrayIcon();
 }
 
 void QtAppHost::CloseAllWindows() {

@@ -13,6 +13,7 @@
 #include "app/platform/LinuxSpeaker.h"
 #include "app/platform/PulseSoundPlayer.h"
 #include "app/platform/XdgAutoStart.h"
+#include "reminders/QtRemindUi.h"
 
 #include <QCoreApplication>
 
@@ -40,4 +41,8 @@ struct RealServices {
     ServiceGuard<ISpeaker> speakerGuard{&speaker};
     ServiceGuard<IShell> shellGuard{&shell};
     ServiceGuard<IScreenSaver> screenSaverGuard{&screenSaver};
+
+    // The windows that firing opens: pop-ups and the power-action countdown.
+    QtRemindUi remindUi;
+    ServiceGuard<IRemindUi> remindUiGuard{&remindUi};
 };

@@ -1,6 +1,7 @@
 #include "app/ControlHost.h"
 #include "app/RealServices.h"
 #include "app/mdMain.h"
+#include "app/platform/LogindPower.h"
 #include "app/platform/QuitSignals.h"
 
 #include <QApplication>
@@ -29,6 +30,9 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     RealServices services;
+    // Only the program itself can shut the computer down or restart it.
+    LogindPower power;
+    ServiceGuard<IPower> powerGuard(&power);
 
     InstallQuitSignals(QuitApp);
 
