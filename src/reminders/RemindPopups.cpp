@@ -94,12 +94,12 @@ RemindPopup::RemindPopup(const QString& timePrefix, const QString& snoozeCaption
 void RemindPopup::BuildAnswerControls(QWidget* parent) {
     auto* grid = new QGridLayout(parent);
     grid->setContentsMargins(8, 6, 8, 6);
+    cboMinutes->setMaximumWidth(64);
     grid->addWidget(optSnooze, 0, 0);
     grid->addWidget(cboMinutes, 0, 1);
     grid->addWidget(optKnow, 1, 0);
-    grid->addWidget(cmdOK, 1, 2);
+    grid->addWidget(cmdOK, 1, 1, 1, 2, Qt::AlignRight);
     grid->setColumnStretch(2, 1);
-    grid->setAlignment(cmdOK, Qt::AlignRight);
 }
 
 QString RemindPopup::TimeText(const cMoment& time) {
@@ -194,7 +194,7 @@ frmRemindShowPic::frmRemindShowPic()
     auto* answers = new QWidget(this);
     BuildAnswerControls(answers);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 4);
+    layout->setContentsMargins(8, 10, 8, 2);
     layout->addWidget(txtRemind, 1);
     layout->addWidget(lblTime);
     layout->addSpacing(40);
@@ -230,7 +230,7 @@ frmRemindShowDraw::frmRemindShowDraw(const QImage& picture)
     resize(size);
     lblRemind->setGeometry(40, size.height() * 30 / 100, size.width() - 80, size.height() * 30 / 100);
     lblTime->setGeometry(40, size.height() * 62 / 100, size.width() - 80, 20);
-    answers->setGeometry(26, size.height() - 119, 250, 90);
+    answers->setGeometry(26, size.height() - 119, 290, 90);
 }
 
 void frmRemindShowDraw::SetText(const QString& text) {

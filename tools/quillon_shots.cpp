@@ -1,0 +1,92 @@
+// Draws the program's windows into PNG pictures for the README. Run by scripts/screenshots.sh under Xvfb,
+// with its own XDG folders and the OrvButton library registered there.
+#include "app/Clock.h"
+#include "app/MessageBox.h"
+#include "app/ProgramFolder.h"
+#include "app/frmAbout.h"
+#include "app/frmDoSystem.h"
+#include "app/mdMain.h"
+#include "reminders/RemindPopups.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QIcon>
+#include <QMenu>
+#include <QPainter>
+#include <QTimer>
+
+namespace {
+class FixedClock final : public IClock {
+public:
+    QDateTime Now() const override { return QDateTime(QDate(2026, 12, 17), QTime(14, 30)); }
+};
+
+class QuietBox final : public IMessageBox {
+public:
+    Answer Show(const QString& text, Buttons, Icon) override {
+        qWarning("message: %s", qPrintable(text));
+        return Answer::Ok;
+    }
+};
+
+// The window as the screen shows it: outside its outline (if it has one) stays transparent.
+bool Save(QWidget* window, const QString& file) {
+    window->show();
+    QEventLoop settle; // let the window be laid out and painted
+    QTimer::singleShot(300, &settle, &QEventLoop::quit);
+    settle.exec();
+    const QPixmap content = window->grab();
+    QImage picture(content.size(), QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    if (!window->mask().isEmpty())
+        painter.setClipRegion(window->mask());
+    painter.drawPixmap(0, 0, content);
+    painter.end();
+    return picture.save(file);
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillon.svg")));
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs");
+    QDir().mkpath(folder);
+
+    FixedClock clock;
+    QuietBox box;
+    XdgProgramFolder programFolder;
+    Service<IClock>::Set(&clock);
+    Service<IMessageBox>::Set(&box);
+    Service<IProgramFolder>::Set(&programFolder);
+
+    auto remind = std::make_shared<cRemind>();
+    remind->RemindText = QStringLiteral("下午两点半在三楼会议室开项目周会，记得带上季度报告。");
+    remind->RemindTime = cMoment::TimeOfDay(QTime(14, 30));
+
+    bool ok = true;
+    auto* plain = new frmRemindShow;
+    plain->ShowMe(remind);
+    ok &= Save(plain, folder + QStringLiteral("/popup_plain.png"));
+    auto* picture = new frmRemindShowPic;
+    picture->ShowMe(remind);
+    ok &= Save(picture, folder + QStringLiteral("/popup_picture.png"));
+    auto* drawn = new frmRemindShowDraw(PopupDrawnPicture());
+    // After a snooze the time carries its date.
+    auto snoozed = std::make_shared<cRemind>(*remind);
+    snoozed->RemindTime = cMoment::At(QDate(2026, 12, 17), QTime(14, 40));
+    drawn->ShowMe(snoozed);
+    ok &= Save(drawn, folder + QStringLiteral("/popup_drawn.png"));
+
+    auto* countdown = new frmDoSystem;
+    countdown->ShowMe(1);
+    ok &= Save(countdown, folder + QStringLiteral("/countdown.png"));
+
+    frmAbout about;
+    about.Load();
+    about.SystemMenu()->actions().constFirst()->trigger();
+    ok &= Save(&about, folder + QStringLiteral("/about.png"));
+    return ok ? 0 : 1;
+}
