@@ -1,6 +1,7 @@
 #include "app/QtAppHost.h"
 
 #include "app/frmAbout.h"
+#include "app/mdMain.h"
 #include "app/mdNotify.h"
 
 #include <QApplication>
@@ -18,6 +19,11 @@ QtAppHost::~QtAppHost() = default;
 void QtAppHost::LoadHostWindow() {
     if (!hostWindow_) {
         hostWindow_ = std::make_unique<frmAbout>();
+        // The main window's ShowMe: the main window, then the default window.
+        hostWindow_->showMain = [this] {
+            ShowMainWindow();
+            ShowDefaultWindow();
+        };
         hostWindow_->Load();
     }
 }
