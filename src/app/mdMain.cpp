@@ -60,7 +60,7 @@ bool RunStartup() {
             ShowDefaultWindow();
         }
 
-        // 7.
+        // 7. The settings that the chime, the pop-ups and the countdown read.
         LoadSetupFlags();
         return true;
     } catch (const std::exception& e) {
