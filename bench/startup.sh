@@ -1,12 +1,8 @@
 #!/usr/bin/env bash
-# Cold start of Quillon to an idle event loop, timed with hyperfine (installed when missing).
+# Cold start of Quillon to an idle event loop, timed with hyperfine.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 ./scripts/setup.sh
-if ! command -v hyperfine >/dev/null; then
-  sudo=(); [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends hyperfine
-fi
 cmake --preset default >/dev/null
 cmake --build --preset default --target quillon_startup_probe
 home=$(mktemp -d)

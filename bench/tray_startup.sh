@@ -1,13 +1,9 @@
 #!/usr/bin/env bash
 # Start-up to the tray being ready, and resident memory after start, of Quillon beside a bare Qt 6 window,
-# both measured the same way in the same run under Xvfb. Timing with hyperfine (installed when missing).
+# both measured the same way in the same run under Xvfb. Timing with hyperfine.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 ./scripts/setup.sh
-if ! command -v hyperfine >/dev/null; then
-  sudo=(); [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends hyperfine
-fi
 cmake --preset default >/dev/null
 cmake --build --preset default --target quillon_startup_probe bare_qt_window
 home=$(mktemp -d)

@@ -29,14 +29,14 @@ struct Playback {
 
 void Play(const std::shared_ptr<Playback>& playback) {
     const PcmSound& sound = playback->sound;
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16NE;
-    spec.rate = static_cast<uint32_t>(sound.sampleRate);
-    spec.channels = static_cast<uint8_t>(sound.channels);
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_S16NE;
+    sampleFormat.rate = static_cast<uint32_t>(sound.sampleRate);
+    sampleFormat.channels = static_cast<uint8_t>(sound.channels);
     int error = 0;
     bool ok = false;
-    pa_simple* stream = pa_simple_new(nullptr, "Quillon", PA_STREAM_PLAYBACK, nullptr, "Reminder", &spec,
-                                      nullptr, nullptr, &error);
+    pa_simple* stream = pa_simple_new(nullptr, "Quillon", PA_STREAM_PLAYBACK, nullptr, "Reminder",
+                                      &sampleFormat, nullptr, nullptr, &error);
     if (stream) {
         ok = pa_simple_write(stream, sound.samples.data(), sound.samples.size() * sizeof(int16_t), &error) >=
                  0 &&
