@@ -13,3 +13,8 @@ public:
     virtual bool PowerOff() = 0;
     virtual bool Reboot() = 0;
 };
+
+// Obtaining the right to shut down or restart: on Linux, asking logind whether this user may do it now.
+inline bool EnableShutdownPrivilege(IPower& power, bool restart) {
+    return restart ? power.CanReboot() : power.CanPowerOff();
+}

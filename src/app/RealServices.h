@@ -6,6 +6,7 @@
 #include "app/Clock.h"
 #include "app/ProgramFolder.h"
 #include "app/QtAppHost.h"
+#include "app/QtFileDialog.h"
 #include "app/QtMessageBox.h"
 #include "app/UserSettings.h"
 #include "app/platform/DesktopShell.h"
@@ -45,4 +46,7 @@ struct RealServices {
     // The windows that firing opens: pop-ups and the power-action countdown.
     QtRemindUi remindUi;
     ServiceGuard<IRemindUi> remindUiGuard{&remindUi};
+
+    QtFileDialog fileDialog;
+    ServiceGuard<IFileDialog> fileDialogGuard{&fileDialog};
 };

@@ -118,9 +118,9 @@ void frmDoSystem::DoNow() {
     if (!Service<IPower>::IsSet())
         return;
     IPower& power = Service<IPower>::Get();
-    // The capability check stands where the right to shut down was obtained; a refusal does nothing more.
-    if (mode_ == 1 && power.CanPowerOff())
+    // A refusal does nothing more: the window stays open and the countdown does not try again.
+    if (mode_ == 1 && EnableShutdownPrivilege(power, false))
         power.PowerOff();
-    else if (mode_ == 2 && power.CanReboot())
+    else if (mode_ == 2 && EnableShutdownPrivilege(power, true))
         power.Reboot();
 }

@@ -35,6 +35,8 @@ int main(int argc, char* argv[]) {
     ServiceGuard<IPower> powerGuard(&power);
 
     InstallQuitSignals(QuitApp);
+    // The session manager may end the event loop itself; the windows still save what they hold.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { QuitApp(); });
 
     // Every dialog's buttons come from the OrvButton library: without it registered, say so and stop.
     if (!ControlHost::CheckControlsAtStartup())
