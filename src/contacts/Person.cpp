@@ -62,10 +62,6 @@ QList<QPair<QString, QVariant>> WrittenColumns(const cPersonFields& fields) {
     return columns;
 }
 
-QString Describe(const QSqlError& error) {
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
-}
-
 // "\" escapes the like wildcards, so a tag holding "%" or "_" matches itself.
 QString LikeContains(const QString& text) {
     QString escaped = text;
@@ -151,7 +147,7 @@ QString cPerson::AddPerson(const cPersonFields& fields, QString* error) const {
                              values, &sqlError);
     if (rows != 1) {
         if (error)
-            *error = Describe(sqlError);
+            *error = ErrorText(sqlError);
         return QString();
     }
     return id;
@@ -172,7 +168,7 @@ cPerson::UpdateResult cPerson::UpdatePerson(const QString& id, const cPersonFiel
                              values, &sqlError);
     if (rows < 0) {
         if (error)
-            *error = Describe(sqlError);
+            *error = ErrorText(sqlError);
         return UpdateResult::Failed;
     }
     return rows == 0 ? UpdateResult::NotFound : UpdateResult::Saved;

@@ -3,10 +3,6 @@
 #include <QStringList>
 
 namespace {
-QString Describe(const QSqlError& error) {
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
-}
-
 // Removes the ordinary spaces at both ends; other white space belongs to the tags.
 QString TrimSpaces(const QString& text) {
     qsizetype first = 0;
@@ -42,7 +38,7 @@ bool CountTag(const QString& tagName, bool countExisting, QString* error) {
                              {tagName, countExisting ? 1 : 0}, &sqlError);
     if (rows < 0) {
         if (error)
-            *error = Describe(sqlError);
+            *error = ErrorText(sqlError);
         return false;
     }
     return true;

@@ -102,16 +102,11 @@ void RemindPopup::BuildAnswerControls(QWidget* parent) {
     grid->setColumnStretch(2, 1);
 }
 
-QString RemindPopup::TimeText(const cMoment& time) {
-    return time.HasDay()
-               ? time.Date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time.HourMinute()
-               : time.HourMinute();
-}
-
 void RemindPopup::ShowMe(cRemindRef remind) {
     remind_ = std::move(remind);
     if (remind_) {
-        lblTime->setText(timePrefix_ + TimeText(remind_->RemindTime));
+        // The date shows too once a snooze gave the time one.
+        lblTime->setText(timePrefix_ + remind_->RemindTime.ToString());
         SetText(remind_->RemindText);
     }
     show();

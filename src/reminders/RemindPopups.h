@@ -22,8 +22,6 @@ public:
 
     cRemindRef Remind() const { return remind_; }
     int FlashCount() const { return flashes_; }
-    // The time label's text for a reminder's time: the date too once a snooze gave it one.
-    static QString TimeText(const cMoment& time);
 
 protected:
     RemindPopup(const QString& timePrefix, const QString& snoozeCaption);

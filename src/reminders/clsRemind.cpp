@@ -26,13 +26,6 @@ void SetError(QString* error, const QString& text) {
         *error = text;
 }
 
-QString Describe(const QSqlError& error) {
-    QString text = error.databaseText();
-    if (text.isEmpty())
-        text = error.text();
-    return text;
-}
-
 // A number in text form, whole or with a fraction rounded half to even, within the 16-bit range.
 std::optional<qint16> TextToNumber(const QString& text) {
     bool ok = false;
@@ -178,7 +171,7 @@ std::optional<cReminds> Query(const QString& statement, const QVariantList& valu
     QSqlError sqlError;
     const std::optional<RecordSet> set = Select(statement, values, &sqlError);
     if (!set) {
-        SetError(error, Describe(sqlError));
+        SetError(error, ErrorText(sqlError));
         return std::nullopt;
     }
     return RecordLoader(error).Load(*set);
@@ -225,7 +218,7 @@ QString clsRemind::Add(const QString& RemindType, const QTime& RemindTime, const
 
     Transaction transaction;
     if (!transaction.IsOpen()) {
-        SetError(error, Describe(gConn().lastError()));
+        SetError(error, ErrorText(gConn().lastError()));
         return QString();
     }
     QSqlQuery insert(gConn());
@@ -233,7 +226,7 @@ QString clsRemind::Add(const QString& RemindType, const QTime& RemindTime, const
                                        "RemindDate, IsShowForm, FormType, RemindText, WorkType, WorkText, "
                                        "SoundFile, IsTask, pcSound, TypeValue, RemindAssort) "
                                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))) {
-        SetError(error, Describe(insert.lastError()));
+        SetError(error, ErrorText(insert.lastError()));
         return QString();
     }
     for (int i = 0; i < rows; ++i) {
@@ -255,13 +248,13 @@ QString clsRemind::Add(const QString& RemindType, const QTime& RemindTime, const
         for (int v = 0; v < values.size(); ++v)
             insert.bindValue(v, values.at(v));
         if (!insert.exec()) {
-            SetError(error, Describe(insert.lastError()));
+            SetError(error, ErrorText(insert.lastError()));
             return QString(); // the transaction rolls back: no part of the series stays
         }
     }
     insert.finish();
     if (!transaction.Commit()) {
-        SetError(error, Describe(gConn().lastError()));
+        SetError(error, ErrorText(gConn().lastError()));
         return QString();
     }
     return firstID;

@@ -31,7 +31,9 @@ std::optional<QSqlQuery> Run(const QString& statement, const QVariantList& value
     return query;
 }
 
-QString Describe(const QSqlError& error) {
+} // namespace
+
+QString ErrorText(const QSqlError& error) {
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.driverText();
@@ -39,7 +41,6 @@ QString Describe(const QSqlError& error) {
         text = error.text();
     return text;
 }
-} // namespace
 
 QSqlDatabase gConn() {
     return QSqlDatabase::database(kConnectionName, false);
@@ -65,7 +66,7 @@ bool OpenDatabase(QString* error) {
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
-            *error = QStringLiteral("无法打开数据库 %1：%2").arg(path, Describe(db.lastError()));
+            *error = QStringLiteral("无法打开数据库 %1：%2").arg(path, ErrorText(db.lastError()));
             db = QSqlDatabase();
             CloseDatabase();
             return false;
@@ -162,7 +163,7 @@ QString ErrorMessage(const QSqlError& error, const QString& procedureAndModule) 
     QString number = error.nativeErrorCode();
     if (number.isEmpty())
         number = QString::number(static_cast<int>(error.type()));
-    return QStringLiteral("Error %1 (%2) in %3").arg(number, Describe(error), procedureAndModule);
+    return QStringLiteral("Error %1 (%2) in %3").arg(number, ErrorText(error), procedureAndModule);
 }
 
 Transaction::Transaction() : open_(gConn().transaction()) {}

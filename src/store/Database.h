@@ -57,6 +57,9 @@ QString GetNewID();
 // A list key without its first letter ("K2009..." -> "2009...").
 QString KeyToID(const QString& key);
 
+// The database's own words for an error, else the driver's.
+QString ErrorText(const QSqlError& error);
+
 // The "Error <n> (<description>) in procedure <procedure> of <module>" form of the few reported errors.
 QString ErrorMessage(const QSqlError& error, const QString& procedureAndModule);
 

@@ -47,10 +47,6 @@ const QStringList kTaskCategories = {
     QStringLiteral("未知"), QStringLiteral("工作"), QStringLiteral("家庭"), QStringLiteral("成长"),
     QStringLiteral("人际"), QStringLiteral("健康"), QStringLiteral("财务"),
 };
-
-QString Describe(const QSqlError& error) {
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
-}
 } // namespace
 
 bool PrepareSchema(QString* error) {
@@ -60,12 +56,12 @@ bool PrepareSchema(QString* error) {
     const std::optional<RecordSet> catalogue =
         Select(QStringLiteral("select count(*) from sqlite_master"), {}, &sqlError);
     if (!catalogue) {
-        *error = Describe(sqlError);
+        *error = ErrorText(sqlError);
         return false;
     }
     const std::optional<RecordSet> version = Select(QStringLiteral("pragma user_version"), {}, &sqlError);
     if (!version || version->IsEmpty()) {
-        *error = Describe(sqlError);
+        *error = ErrorText(sqlError);
         return false;
     }
     const int userVersion = version->rows.first().value(0).toInt();
@@ -74,13 +70,13 @@ bool PrepareSchema(QString* error) {
     Execute(QStringLiteral("pragma synchronous = full"));
     Transaction transaction;
     if (!transaction.IsOpen()) {
-        *error = Describe(gConn().lastError());
+        *error = ErrorText(gConn().lastError());
         return false;
     }
     for (const QStringList* statements : {&kTables, &kIndexes}) {
         for (const QString& statement : *statements) {
             if (Execute(statement, {}, &sqlError) < 0) {
-                *error = Describe(sqlError);
+                *error = ErrorText(sqlError);
                 return false;
             }
         }
@@ -89,18 +85,18 @@ bool PrepareSchema(QString* error) {
         for (const QString& category : kTaskCategories) {
             if (Execute(QStringLiteral("insert into AutoRecord (RecordCode, RecordValue) values (?, ?)"),
                         {QStringLiteral("taskprament"), category}, &sqlError) < 0) {
-                *error = Describe(sqlError);
+                *error = ErrorText(sqlError);
                 return false;
             }
         }
     }
     if (userVersion < kSchemaVersion &&
         Execute(QStringLiteral("pragma user_version = %1").arg(kSchemaVersion), {}, &sqlError) < 0) {
-        *error = Describe(sqlError);
+        *error = ErrorText(sqlError);
         return false;
     }
     if (!transaction.Commit()) {
-        *error = Describe(gConn().lastError());
+        *error = ErrorText(gConn().lastError());
         return false;
     }
     return true;
