@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Clock.h"
-#include "app/MessageBox.h"
-#include "app/ProgramFolder.h"
+#include "services/Clock.h"
+#include "services/MessageBox.h"
+#include "services/ProgramFolder.h"
 
 #include <QTemporaryDir>
 

@@ -3,7 +3,7 @@
 // XDG ones. With --rss it prints its resident memory at that moment.
 #include "ProcessMemory.h"
 
-#include "app/RealServices.h"
+#include "RealServices.h"
 #include "app/mdMain.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 // Draws the program's windows into PNG pictures for the README. Run by scripts/screenshots.sh under Xvfb,
 // with its own XDG folders and the OrvButton library registered there.
-#include "app/Clock.h"
-#include "app/MessageBox.h"
-#include "app/ProgramFolder.h"
 #include "app/frmAbout.h"
 #include "app/frmDoSystem.h"
 #include "app/mdMain.h"
 #include "reminders/RemindPopups.h"
+#include "services/Clock.h"
+#include "services/MessageBox.h"
+#include "services/ProgramFolder.h"
 
 #include <QAction>
 #include <QApplication>

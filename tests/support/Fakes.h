@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/AppHost.h"
-#include "app/AutoStart.h"
-#include "app/Clock.h"
-#include "app/MessageBox.h"
-#include "app/ProgramFolder.h"
-#include "app/UserSettings.h"
+#include "services/AppHost.h"
+#include "services/AutoStart.h"
+#include "services/Clock.h"
+#include "services/MessageBox.h"
+#include "services/ProgramFolder.h"
+#include "services/UserSettings.h"
 
 #include <QHash>
 #include <QList>

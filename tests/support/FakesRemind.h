@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/AppHost.h"
-#include "app/RemindUi.h"
-#include "app/ScreenSaver.h"
-#include "app/Shell.h"
-#include "app/SoundService.h"
+#include "services/AppHost.h"
+#include "services/RemindUi.h"
+#include "services/ScreenSaver.h"
+#include "services/Shell.h"
+#include "services/SoundService.h"
 
 #include <QStringList>
 #include <QUrl>

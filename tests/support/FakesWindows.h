@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/FileDialog.h"
-#include "app/Power.h"
+#include "services/FileDialog.h"
+#include "services/Power.h"
 
 #include <QStringList>
 

@@ -1,8 +1,0 @@
-#include "app/QtFileDialog.h"
-
-#include <QApplication>
-#include <QFileDialog>
-
-QString QtFileDialog::GetOpenFileName(const QString& filter, const QString& folder) {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), folder, filter);
-}

@@ -1,8 +1,0 @@
-#pragma once
-
-#include "app/FileDialog.h"
-
-class QtFileDialog final : public IFileDialog {
-public:
-    QString GetOpenFileName(const QString& filter, const QString& folder) override;
-};

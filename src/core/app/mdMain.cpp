@@ -1,0 +1,125 @@
+#include "app/mdMain.h"
+
+#include "mainwindow/Notes.h"
+#include "reminders/clsRemind.h"
+#include "services/AppHost.h"
+#include "services/AutoStart.h"
+#include "services/Clock.h"
+#include "services/MessageBox.h"
+#include "store/Database.h"
+#include "store/Setup.h"
+
+#include <exception>
+
+qint16 gBeepTime = 0;
+qint16 gBeepStartTime = 0;
+qint16 gBeepEndTime = 0;
+qint16 gCloseAuto = 0;
+qint16 gIsUpForm = 0;
+
+namespace {
+IAppHost& Host() {
+    return Service<IAppHost>::Get();
+}
+
+bool Fail(const QString& description) {
+    MsgBox(description);
+    QuitApp();
+    return false;
+}
+} // namespace
+
+bool RunStartup() {
+    try {
+        // 1. The shared connection; nothing is loaded before it.
+        QString error;
+        if (!OpenDatabase(&error))
+            return Fail(error);
+
+        // 2. The password prompt quits by itself when it is not passed.
+        if (GetSetup(QStringLiteral("IsSetupPassword")) == QLatin1String("1") && !Host().AskPassword())
+            return false;
+
+        // 3. Today's reminders into gReminds (reminder store).
+        gReminds = cReminds();
+        if (!LoadTodayReminds(&error))
+            return Fail(error);
+
+        // 4. The note file into gNotes (to-do list). A missing or damaged file is no reason to stop:
+        // the list then starts with what could be read, and a damaged file is kept aside on the next save.
+        gNotes = cNotes();
+        gNotes.GetNotes();
+
+        // 5. The hidden host window: tray icon, start-up reminders, the tick.
+        Host().LoadHostWindow();
+
+        // 6. The main window, unless the user starts minimised and a tray is there to bring it back.
+        if (GetUserSettingNumber(QStringLiteral("Min"), QStringLiteral("0")) != 1 ||
+            !Host().TrayAvailable()) {
+            Host().ShowMainWindow();
+            ShowDefaultWindow();
+        }
+
+        // 7. The settings that the chime, the pop-ups and the countdown read.
+        LoadSetupFlags();
+        return true;
+    } catch (const std::exception& e) {
+        return Fail(QString::fromStdString(e.what()));
+    }
+}
+
+void QuitApp() {
+    // Closing the host window calls QuitApp again; the outer call finishes the closing, so every
+    // window is closed exactly once.
+    static bool quitting = false;
+    if (quitting)
+        return;
+    quitting = true;
+    Host().RemoveTrayIcon();
+    Host().CloseAllWindows();
+    Host().ExitProcess(0);
+    quitting = false;
+}
+
+bool IsAutoRun() {
+    return Service<IAutoStart>::Get().IsOn();
+}
+
+bool SetAutoRun(bool on) {
+    QString error;
+    if (!Service<IAutoStart>::Get().Set(on, &error)) {
+        MsgBox(error);
+        return false;
+    }
+    return true;
+}
+
+void ShowDefaultWindow() {
+    switch (GetUserSettingNumber(QStringLiteral("TopShow"), QStringLiteral("0"))) {
+    case 0:
+        return;
+    case 2:
+        Host().ShowScheduleGrid(QDate());
+        return;
+    default:
+        Host().ShowMyAffairs(QDate());
+        return;
+    }
+}
+
+void LoadSetupFlags() {
+    gBeepTime = GetUserSettingNumber(QStringLiteral("BeepTime"), QStringLiteral("1"));
+    gBeepStartTime = GetUserSettingNumber(QStringLiteral("BeepStartTime"), QStringLiteral("8"));
+    gBeepEndTime = GetUserSettingNumber(QStringLiteral("BeepEndTime"), QStringLiteral("18"));
+    gCloseAuto = GetUserSettingNumber(QStringLiteral("CloseAuto"), QStringLiteral("0"));
+    gIsUpForm = TextToInt16(GetSetup(QStringLiteral("IsUpForm")));
+}
+
+bool LoadTodayReminds(QString* error) {
+    // A list that cannot be read leaves the present one in place rather than an empty or partial one.
+    std::optional<cReminds> today = clsRemind().GetTheseRemind(Now().date(), clsRemind::Day, error);
+    if (!today)
+        return false;
+    gReminds = std::move(*today);
+    return true;
+}

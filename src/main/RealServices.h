@@ -1,0 +1,52 @@
+#pragma once
+
+// The real services of the program, installed for as long as this object lives. Only the program and its
+// start-up probe include this; tests install fakes instead.
+#include "DesktopShell.h"
+#include "LinuxScreenSaver.h"
+#include "LinuxSpeaker.h"
+#include "PulseSoundPlayer.h"
+#include "XdgAutoStart.h"
+#include "app/QtAppHost.h"
+#include "reminders/QtRemindUi.h"
+#include "services/AppHost.h"
+#include "services/Clock.h"
+#include "services/ProgramFolder.h"
+#include "services/UserSettings.h"
+#include "widgets/QtFileDialog.h"
+#include "widgets/QtMessageBox.h"
+
+#include <QCoreApplication>
+
+struct RealServices {
+    SystemClock clock;
+    XdgProgramFolder folder;
+    QtUserSettings userSettings;
+    QtMessageBox messageBox;
+    XdgAutoStart autoStart{QCoreApplication::applicationFilePath()};
+    QtAppHost host;
+
+    ServiceGuard<IClock> clockGuard{&clock};
+    ServiceGuard<IProgramFolder> folderGuard{&folder};
+    ServiceGuard<IUserSettings> userSettingsGuard{&userSettings};
+    ServiceGuard<IMessageBox> messageBoxGuard{&messageBox};
+    ServiceGuard<IAutoStart> autoStartGuard{&autoStart};
+    ServiceGuard<IAppHost> hostGuard{&host};
+
+    // Reminder firing: sound file, speaker tones, opening targets, the screen saver.
+    PulseSoundPlayer soundPlayer;
+    LinuxSpeaker speaker{soundPlayer};
+    DesktopShell shell;
+    LinuxScreenSaver screenSaver;
+    ServiceGuard<ISoundPlayer> soundPlayerGuard{&soundPlayer};
+    ServiceGuard<ISpeaker> speakerGuard{&speaker};
+    ServiceGuard<IShell> shellGuard{&shell};
+    ServiceGuard<IScreenSaver> screenSaverGuard{&screenSaver};
+
+    // The windows that firing opens: pop-ups and the power-action countdown.
+    QtRemindUi remindUi;
+    ServiceGuard<IRemindUi> remindUiGuard{&remindUi};
+
+    QtFileDialog fileDialog;
+    ServiceGuard<IFileDialog> fileDialogGuard{&fileDialog};
+};

@@ -1,0 +1,52 @@
+#include "QuitSignals.h"
+#include "RealServices.h"
+#include "Version.h"
+#include "app/mdMain.h"
+#include "power/LogindPower.h"
+#include "widgets/ControlHost.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <cstdlib>
+
+namespace {
+// Wayland does not let a program keep a window on top, shape it or place it; XWayland does.
+void PreferXcbOnWayland() {
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return;
+    if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") &&
+        qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    PreferXcbOnWayland();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillon"));
+    QApplication::setOrganizationName(QStringLiteral("Quillon"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillon.svg")));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    RealServices services;
+    // Only the program itself can shut the computer down or restart it.
+    LogindPower power;
+    ServiceGuard<IPower> powerGuard(&power);
+
+    InstallQuitSignals(QuitApp);
+    // The session manager may end the event loop itself; the windows still save what they hold.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { QuitApp(); });
+
+    // Every dialog's buttons come from the OrvButton library: without it registered, say so and stop.
+    if (!ControlHost::CheckControlsAtStartup())
+        return EXIT_FAILURE;
+
+    if (!RunStartup())
+        return EXIT_FAILURE;
+    if (services.host.ExitRequested())
+        return EXIT_SUCCESS;
+    const int code = QApplication::exec();
+    return code;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "services/AppHost.h"
+
+#include <memory>
+
+class frmAbout;
+
+// The windows' side of start-up and quitting. Windows that do not exist yet are left out here,
+// each where it will plug in.
+class QtAppHost final : public IAppHost {
+public:
+    QtAppHost();
+    ~QtAppHost() override;
+    bool AskPassword() override;
+    void LoadHostWindow() override;
+    bool TrayAvailable() const override;
+    void ShowMainWindow() override;
+    void ShowMyAffairs(const QDate& day) override;
+    void ShowScheduleGrid(const QDate& day) override;
+    void RemoveTrayIcon() override;
+    void CloseAllWindows() override;
+    void ExitProcess(int code) override;
+
+    bool ExitRequested() const { return exitRequested_; }
+    frmAbout* HostWindow() const { return hostWindow_.get(); }
+
+private:
+    std::unique_ptr<frmAbout> hostWindow_;
+    bool exitRequested_ = false;
+};

@@ -1,0 +1,146 @@
+#include "app/frmAbout.h"
+
+#include "Version.h"
+#include "app/Scheduler.h"
+#include "app/mdMain.h"
+#include "app/mdNotify.h"
+#include "services/Shell.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+frmAbout::frmAbout(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("关于 Quillon"));
+    setWindowIcon(QApplication::windowIcon());
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    auto* logo = new QLabel(this);
+    logo->setPixmap(QApplication::windowIcon().pixmap(64, 64));
+    logo->setAlignment(Qt::AlignCenter);
+    auto* title = new QLabel(QStringLiteral("Quillon 个人事务提醒"), this);
+    QFont big = title->font();
+    big.setPointSize(16);
+    big.setBold(true);
+    title->setFont(big);
+    title->setAlignment(Qt::AlignCenter);
+
+    auto* lower = new QWidget(this);
+    lower->setObjectName(QStringLiteral("fraLower"));
+    auto* grid = new QGridLayout(lower);
+    auto* home = new QLabel(QStringLiteral("主页"), lower);
+    lblWeb = new QLabel(WebAddress(), lower);
+    lblWeb->setObjectName(QStringLiteral("lblWeb"));
+    auto* mailbox = new QLabel(QStringLiteral("邮箱"), lower);
+    lblMail = new QLabel(MailAddress(), lower);
+    lblMail->setObjectName(QStringLiteral("lblMail"));
+    for (QLabel* link : {lblWeb, lblMail}) {
+        link->setStyleSheet(QStringLiteral("color: blue;"));
+        link->setCursor(Qt::PointingHandCursor);
+        link->installEventFilter(this);
+    }
+    lblThank = new QLabel(QStringLiteral("感谢每一位提出意见和建议的朋友！"), lower);
+    lblThank->setObjectName(QStringLiteral("lblThank"));
+    lblVer = new QLabel(lower);
+    lblVer->setObjectName(QStringLiteral("lblVer"));
+    lblVer->setAlignment(Qt::AlignCenter);
+    lblVerSoft = new QLabel(lower);
+    lblVerSoft->setObjectName(QStringLiteral("lblVerSoft"));
+    lblVerSoft->setAlignment(Qt::AlignCenter);
+    grid->addWidget(home, 0, 0);
+    grid->addWidget(lblWeb, 0, 1);
+    grid->addWidget(mailbox, 1, 0);
+    grid->addWidget(lblMail, 1, 1);
+    grid->addWidget(lblThank, 2, 0, 1, 2);
+    grid->addWidget(lblVer, 3, 0, 1, 2);
+    grid->addWidget(lblVerSoft, 4, 0, 1, 2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(logo);
+    layout->addWidget(title);
+    layout->addWidget(lower);
+    setFixedSize(380, 300);
+
+    mnuSystem = new QMenu(QStringLiteral("系统"), this);
+    mnuSystem->setObjectName(QStringLiteral("mnuSystem"));
+    mnuAbout = mnuSystem->addAction(QStringLiteral("关于..."));
+    mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
+    mnuShowMain = mnuSystem->addAction(QStringLiteral("显示(&S)"));
+    mnuShowMain->setObjectName(QStringLiteral("mnuShowMain"));
+    mnuExit = mnuSystem->addAction(QStringLiteral("退出(&X)"));
+    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    connect(mnuAbout, &QAction::triggered, this, [this] {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+        show();
+        raise();
+    });
+    connect(mnuShowMain, &QAction::triggered, this, [this] {
+        if (showMain)
+            showMain();
+    });
+    connect(mnuExit, &QAction::triggered, this, [] { QuitApp(); });
+
+    timRemind = new QTimer(this);
+    timRemind->setObjectName(QStringLiteral("timRemind"));
+    timRemind->setInterval(3000);
+    connect(timRemind, &QTimer::timeout, this, [] { OnRemindTimer(); });
+}
+
+QString frmAbout::WebAddress() {
+    return QStringLiteral("https://quillon.example.org");
+}
+QString frmAbout::MailAddress() {
+    return QStringLiteral("quillon@example.org");
+}
+
+void frmAbout::Load() {
+    lblVer->setText(QStringLiteral("版本 ") + QStringLiteral(QUILLON_VERSION));
+    if (QSystemTrayIcon* tray = AddTrayIcon(this, QStringLiteral("Quillon"))) {
+        tray->setContextMenu(mnuSystem);
+        connect(tray, &QSystemTrayIcon::activated, this, &frmAbout::OnTrayActivated);
+    }
+    FireStartupReminds();
+    timRemind->start();
+}
+
+void frmAbout::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
+    // The menu opens by itself on the context click; only the plain click has a job here.
+    if (reason == QSystemTrayIcon::Trigger && showMain)
+        showMain();
+}
+
+void frmAbout::mouseReleaseEvent(QMouseEvent* event) {
+    hide();
+    event->accept();
+}
+
+bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == lblWeb) {
+            OpenWorkTarget(QStringLiteral("Http:") + lblWeb->text());
+            return true;
+        }
+        if (watched == lblMail) {
+            OpenWorkTarget(QStringLiteral("Mail:") + lblMail->text());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmAbout::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QuitApp();
+}

@@ -1,0 +1,126 @@
+#include "app/frmDoSystem.h"
+
+#include "app/mdMain.h"
+#include "mainwindow/Notes.h"
+#include "services/Power.h"
+#include "widgets/ControlHost.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+QString ModeText(qint16 mode) {
+    switch (mode) {
+    case 1:
+        return QStringLiteral("关闭电脑");
+    case 2:
+        return QStringLiteral("重新启动电脑");
+    default:
+        return QString();
+    }
+}
+
+// A styled button by program identifier; a plain one when the control library cannot be loaded, so that
+// the countdown can always be cancelled.
+QWidget* MakeButton(const QString& caption, const QString& name, QWidget* parent, QObject* receiver,
+                    const char* slot) {
+    QString error;
+    QWidget* button =
+        ControlHost::CreateControl(QString::fromLatin1(ControlHost::kCommandButton), parent, &error);
+    if (button) {
+        button->setProperty("Caption", caption);
+        QObject::connect(button, SIGNAL(Click()), receiver, slot);
+    } else {
+        auto* plain = new QPushButton(caption, parent);
+        QObject::connect(plain, SIGNAL(clicked()), receiver, slot);
+        button = plain;
+    }
+    button->setObjectName(name);
+    button->setMinimumSize(96, 28);
+    return button;
+}
+} // namespace
+
+frmDoSystem::frmDoSystem(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::Tool) {
+    setObjectName(QStringLiteral("frmDoSystem"));
+    setWindowTitle(QStringLiteral("系统提醒"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    lblThis = new QLabel(this);
+    lblThis->setObjectName(QStringLiteral("lblThis"));
+    lblThis->setWordWrap(true);
+    QFont font = lblThis->font();
+    font.setPointSize(12);
+    lblThis->setFont(font);
+
+    cmdDo = MakeButton(QStringLiteral("立即执行"), QStringLiteral("cmdDo"), this, this, SLOT(DoNow()));
+    cmdCancel = MakeButton(QStringLiteral("取消"), QStringLiteral("cmdCancel"), this, this, SLOT(close()));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdDo);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 12);
+    layout->addWidget(lblThis, 1);
+    layout->addLayout(buttons);
+    setFixedSize(420, 170);
+
+    timeForm = new QTimer(this);
+    timeForm->setObjectName(QStringLiteral("timeForm"));
+    timeForm->setInterval(500);
+    connect(timeForm, &QTimer::timeout, this, [this] {
+        ++flashes_;
+        QApplication::alert(this, 400);
+    });
+    timThis = new QTimer(this);
+    timThis->setObjectName(QStringLiteral("timThis"));
+    timThis->setInterval(30000);
+    timThis->setSingleShot(true);
+    connect(timThis, &QTimer::timeout, this, &frmDoSystem::DoNow);
+}
+
+QString frmDoSystem::Message(qint16 mode, bool manual) {
+    if (manual) {
+        return QStringLiteral("根据您的设置，计算机需要您手工执行") + ModeText(mode) +
+               QStringLiteral("！\r\n") +
+               QStringLiteral("请保存您正在进行的工作，然后按“立即执行”按钮。如果取消操作请按“取消”按钮。");
+    }
+    return QStringLiteral("根据您的设置，计算机将在30秒后自动") + ModeText(mode) + QStringLiteral("！\r\n") +
+           QStringLiteral("请保存您正在进行的工作！如果取消操作请按“取消”按钮。");
+}
+
+void frmDoSystem::ShowMe(qint16 mode) {
+    mode_ = mode;
+    const bool manual = gCloseAuto == 1;
+    lblThis->setText(Message(mode, manual));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
+    timeForm->start();
+    if (!manual)
+        timThis->start();
+}
+
+void frmDoSystem::CloseMe() {
+    close();
+}
+
+void frmDoSystem::DoNow() {
+    gNotes.SaveNotes();
+    timThis->stop();
+    if (!Service<IPower>::IsSet())
+        return;
+    IPower& power = Service<IPower>::Get();
+    // A refusal does nothing more: the window stays open and the countdown does not try again.
+    if (mode_ == 1 && EnableShutdownPrivilege(power, false))
+        power.PowerOff();
+    else if (mode_ == 2 && EnableShutdownPrivilege(power, true))
+        power.Reboot();
+}

@@ -1,0 +1,253 @@
+#include "reminders/RemindPopups.h"
+
+#include "app/mdMain.h"
+#include "app/mdNotify.h"
+#include "reminders/ShapeForm.h"
+#include "services/Clock.h"
+#include "store/Setup.h"
+#include "widgets/WindowHelpers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+QFont Song(qreal points) {
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSizeF(points);
+    return font;
+}
+
+QPlainTextEdit* MakeReminderBox(QWidget* parent) {
+    auto* box = new QPlainTextEdit(parent);
+    box->setObjectName(QStringLiteral("txtRemind"));
+    box->setReadOnly(true);
+    box->setFrameShape(QFrame::NoFrame);
+    box->setFont(Song(10.5));
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, QColor(255, 255, 192));
+    box->setPalette(palette);
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+// A fixed single border without minimise, maximise or close box.
+constexpr Qt::WindowFlags kFixedFrame =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+} // namespace
+
+QImage PopupBackgroundPicture() {
+    return QImage(QStringLiteral(":/remind_pic.png"));
+}
+QImage PopupDrawnPicture() {
+    return QImage(QStringLiteral(":/remind_draw.png"));
+}
+
+RemindPopup::RemindPopup(const QString& timePrefix, const QString& snoozeCaption) : timePrefix_(timePrefix) {
+    setWindowTitle(QStringLiteral("提醒"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // A reminder must never be answered by the user's typing into another window.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setModal(false);
+
+    lblTime = new QLabel(this);
+    lblTime->setObjectName(QStringLiteral("lblTime"));
+    cboMinutes = new QComboBox(this);
+    cboMinutes->setObjectName(QStringLiteral("cboMinutes"));
+    cboMinutes->setEditable(true);
+    cboMinutes->addItems({QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("20"),
+                          QStringLiteral("30"), QStringLiteral("60")});
+    cboMinutes->setCurrentText(QStringLiteral("10"));
+    cboMinutes->installEventFilter(this);
+    cboMinutes->lineEdit()->installEventFilter(this);
+    optSnooze = new QRadioButton(snoozeCaption, this);
+    optSnooze->setObjectName(QStringLiteral("optSnooze"));
+    optKnow = new QRadioButton(QStringLiteral("知道了"), this);
+    optKnow->setObjectName(QStringLiteral("optKnow"));
+    optKnow->setChecked(true);
+    cmdOK = new QPushButton(QStringLiteral("确定"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    connect(cmdOK, &QPushButton::clicked, this, &RemindPopup::Answer);
+
+    timFlash = new QTimer(this);
+    timFlash->setObjectName(QStringLiteral("timFlash"));
+    timFlash->setInterval(500);
+    connect(timFlash, &QTimer::timeout, this, [this] {
+        ++flashes_;
+        QApplication::alert(this, 400);
+    });
+}
+
+void RemindPopup::BuildAnswerControls(QWidget* parent) {
+    auto* grid = new QGridLayout(parent);
+    grid->setContentsMargins(8, 6, 8, 6);
+    cboMinutes->setMaximumWidth(64);
+    grid->addWidget(optSnooze, 0, 0);
+    grid->addWidget(cboMinutes, 0, 1);
+    grid->addWidget(optKnow, 1, 0);
+    grid->addWidget(cmdOK, 1, 1, 1, 2, Qt::AlignRight);
+    grid->setColumnStretch(2, 1);
+}
+
+void RemindPopup::ShowMe(cRemindRef remind) {
+    remind_ = std::move(remind);
+    if (remind_) {
+        // The date shows too once a snooze gave the time one.
+        lblTime->setText(timePrefix_ + remind_->RemindTime.ToString());
+        SetText(remind_->RemindText);
+    }
+    show();
+}
+
+void RemindPopup::CloseMe() {
+    close();
+}
+
+void RemindPopup::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (loaded_)
+        return;
+    loaded_ = true;
+    if (gIsUpForm == 1)
+        SetTopMost(this);
+    OnLoad();
+    timFlash->start();
+}
+
+bool RemindPopup::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && (watched == cboMinutes || watched == cboMinutes->lineEdit()))
+        optSnooze->setChecked(true);
+    return QDialog::eventFilter(watched, event);
+}
+
+void RemindPopup::Answer() {
+    SetTrayIcon(QApplication::windowIcon());
+    if (remind_) {
+        if (optKnow->isChecked()) {
+            remind_->IsDoRemind = 1;
+        } else if (optSnooze->isChecked()) {
+            // The leading number, limited to the 16-bit range; no number means the present minute.
+            const qint16 minutes = TextToInt16(cboMinutes->currentText());
+            remind_->IsNowShow = 0;
+            remind_->RemindTime = cMoment::At(Now().addSecs(qint64(minutes) * 60));
+        }
+    }
+    CloseMe();
+}
+
+frmRemindShow::frmRemindShow()
+    : RemindPopup(QStringLiteral("提醒时间: "), QStringLiteral("过几分钟后再提醒我")) {
+    setObjectName(QStringLiteral("frmRemindShow"));
+    setWindowFlags(kFixedFrame);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    txtRemind = MakeReminderBox(this);
+    auto* answers = new QWidget(this);
+    BuildAnswerControls(answers);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 4);
+    layout->addWidget(txtRemind, 1);
+    layout->addWidget(lblTime);
+    layout->addWidget(answers);
+    setFixedSize(360, 240);
+}
+
+void frmRemindShow::SetText(const QString& text) {
+    txtRemind->setPlainText(text);
+}
+
+frmRemindShowPic::frmRemindShowPic()
+    : RemindPopup(QStringLiteral("提醒时间："), QStringLiteral("过几分钟后再提醒我")) {
+    setObjectName(QStringLiteral("frmRemindShowPic"));
+    setWindowFlags(kFixedFrame);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    const QImage background = PopupBackgroundPicture();
+    if (!background.isNull()) {
+        QPalette picture = palette();
+        picture.setBrush(QPalette::Window, QBrush(QPixmap::fromImage(background)));
+        setPalette(picture);
+        setAutoFillBackground(true);
+    }
+    txtRemind = MakeReminderBox(this);
+    auto* answers = new QWidget(this);
+    BuildAnswerControls(answers);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 10, 8, 2);
+    layout->addWidget(txtRemind, 1);
+    layout->addWidget(lblTime);
+    layout->addSpacing(40);
+    layout->addWidget(answers);
+    setFixedSize(283, 265);
+}
+
+void frmRemindShowPic::SetText(const QString& text) {
+    txtRemind->setPlainText(text);
+}
+
+frmRemindShowDraw::frmRemindShowDraw(const QImage& picture)
+    : RemindPopup(QStringLiteral("提醒时间："), QStringLiteral("几分钟后提醒我")), picture_(picture) {
+    setObjectName(QStringLiteral("frmRemindShowDraw"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+
+    lblRemind = new QLabel(this);
+    lblRemind->setObjectName(QStringLiteral("lblRemind"));
+    lblRemind->setWordWrap(true);
+    lblRemind->setAlignment(Qt::AlignCenter);
+    lblRemind->setFont(Song(12));
+    lblRemind->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    lblTime->setFont(Song(10.5));
+    lblTime->setStyleSheet(QStringLiteral("color: palette(highlight); background: transparent;"));
+
+    auto* answers = new QWidget(this);
+    answers->setObjectName(QStringLiteral("fraAnswer"));
+    answers->setStyleSheet(QStringLiteral("#fraAnswer, QRadioButton { background: rgb(111, 176, 225); }"));
+    BuildAnswerControls(answers);
+
+    const QSize size = picture_.isNull() ? QSize(460, 381) : picture_.size();
+    resize(size);
+    lblRemind->setGeometry(40, size.height() * 30 / 100, size.width() - 80, size.height() * 30 / 100);
+    lblTime->setGeometry(40, size.height() * 62 / 100, size.width() - 80, 20);
+    answers->setGeometry(26, size.height() - 119, 290, 90);
+}
+
+void frmRemindShowDraw::SetText(const QString& text) {
+    lblRemind->setText(text);
+}
+
+void frmRemindShowDraw::OnLoad() {
+    int key = 0;
+    ShapeFormFromPicture(this, picture_, key);
+}
+
+void frmRemindShowDraw::mousePressEvent(QMouseEvent* event) {
+    // Without a caption bar, the background is where the window is grabbed to move it.
+    if (windowHandle())
+        windowHandle()->startSystemMove();
+    event->accept();
+}
+
+void frmRemindShowDraw::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (picture_.isNull())
+        painter.fillRect(rect(), QColor(40, 96, 170));
+    else
+        painter.drawImage(0, 0, picture_);
+}

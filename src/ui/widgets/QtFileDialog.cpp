@@ -1,0 +1,8 @@
+#include "widgets/QtFileDialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+QString QtFileDialog::GetOpenFileName(const QString& filter, const QString& folder) {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), folder, filter);
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "services/MessageBox.h"
+
+class QtMessageBox final : public IMessageBox {
+public:
+    Answer Show(const QString& text, Buttons buttons, Icon icon) override;
+};
