@@ -1,0 +1,17 @@
+#include "mainwindow/ChildWindow.h"
+
+#include "services/Clock.h"
+#include "services/Service.h"
+
+namespace {
+class NoMainFrame final : public IMainFrame {
+public:
+    QDateTime CurrentDate() const override { return Now(); }
+    void SetHelpText(const QString&) override {}
+};
+} // namespace
+
+IMainFrame& MainFrame() {
+    static NoMainFrame none;
+    return Service<IMainFrame>::IsSet() ? Service<IMainFrame>::Get() : none;
+}
