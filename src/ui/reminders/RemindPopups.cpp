@@ -8,8 +8,10 @@
 #include "widgets/WindowHelpers.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,6 +94,9 @@ RemindPopup::RemindPopup(const QString& timePrefix, const QString& snoozeCaption
 }
 
 void RemindPopup::BuildAnswerControls(QWidget* parent) {
+    setTabOrder(optSnooze, cboMinutes);
+    setTabOrder(cboMinutes, optKnow);
+    setTabOrder(optKnow, cmdOK);
     auto* grid = new QGridLayout(parent);
     grid->setContentsMargins(8, 6, 8, 6);
     cboMinutes->setMaximumWidth(64);
@@ -113,7 +118,23 @@ void RemindPopup::ShowMe(cRemindRef remind) {
 }
 
 void RemindPopup::CloseMe() {
+    closeAllowed_ = true;
     close();
+}
+
+void RemindPopup::reject() {
+    // Esc: answering is the only way out, or the reminder would be gone for the day unanswered.
+}
+
+void RemindPopup::closeEvent(QCloseEvent* event) {
+    // The window manager's close box or keyboard shortcut arrives as a spontaneous event; quitting and
+    // answering close the window from the program.
+    if (event->spontaneous() && !closeAllowed_) {
+        event->ignore();
+        return;
+    }
+    // Not QDialog's: it would route the close through reject(), which stays shut.
+    QWidget::closeEvent(event);
 }
 
 void RemindPopup::showEvent(QShowEvent* event) {
@@ -124,12 +145,25 @@ void RemindPopup::showEvent(QShowEvent* event) {
     if (gIsUpForm == 1)
         SetTopMost(this);
     OnLoad();
+    // "确定" holds the focus from the start, so the window's activation never lands in the minutes box.
+    cmdOK->setFocus(Qt::OtherFocusReason);
     timFlash->start();
 }
 
 bool RemindPopup::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn && (watched == cboMinutes || watched == cboMinutes->lineEdit()))
-        optSnooze->setChecked(true);
+    if (event->type() == QEvent::FocusIn && (watched == cboMinutes || watched == cboMinutes->lineEdit())) {
+        // Only the user's own move into the box chooses snooze: not the window being activated.
+        switch (static_cast<QFocusEvent*>(event)->reason()) {
+        case Qt::MouseFocusReason:
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            optSnooze->setChecked(true);
+            break;
+        default:
+            break;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 

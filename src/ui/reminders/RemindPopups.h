@@ -29,6 +29,8 @@ protected:
     void BuildAnswerControls(QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
     // Called once when first shown, after the topmost step.
     virtual void OnLoad() {}
 
@@ -49,6 +51,7 @@ private:
     QString timePrefix_;
     int flashes_ = 0;
     bool loaded_ = false;
+    bool closeAllowed_ = false;
 };
 
 // The plain pop-up: white, the text in a light yellow box.

@@ -1,0 +1,126 @@
+#include "Fakes.h"
+
+#include "reminders/RemindPopups.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWindow>
+#include <QtGui/qpa/qwindowsysteminterface.h>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+const QDateTime kNow(QDate(2009, 3, 15), QTime(14, 31, 2));
+
+using PopupMaker = std::function<RemindPopup*()>;
+
+// A shown, active pop-up for a reminder due at 14:31, as the window manager hands it to the user.
+struct ShownPopup {
+    TestServices services;
+    cRemindRef remind = std::make_shared<cRemind>();
+    QPointer<RemindPopup> popup;
+
+    explicit ShownPopup(const PopupMaker& make) {
+        services.clock.now = kNow;
+        remind->RemindText = QStringLiteral("开会");
+        remind->RemindTime = cMoment::TimeOfDay(QTime(14, 31));
+        popup = make();
+        popup->ShowMe(remind);
+        popup->activateWindow();
+        if (!QTest::qWaitForWindowActive(popup))
+            qFatal("the pop-up never became active");
+    }
+    ~ShownPopup() { delete popup.data(); }
+
+    QComboBox* Minutes() const { return popup->findChild<QComboBox*>(QStringLiteral("cboMinutes")); }
+    bool SnoozeChosen() const {
+        return popup->findChild<QRadioButton*>(QStringLiteral("optSnooze"))->isChecked();
+    }
+    bool Snoozed() const {
+        return remind->RemindTime.ToString() != cMoment::TimeOfDay(QTime(14, 31)).ToString();
+    }
+};
+
+void AddStyles() {
+    QTest::addColumn<PopupMaker>("make");
+    QTest::newRow("plain") << PopupMaker([] { return new frmRemindShow; });
+    QTest::newRow("picture") << PopupMaker([] { return new frmRemindShowPic; });
+    QTest::newRow("drawn") << PopupMaker([] { return new frmRemindShowDraw(PopupDrawnPicture()); });
+}
+} // namespace
+
+class TestPopups : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void enterAfterActivationAcknowledges_data() { AddStyles(); }
+    void enterAfterActivationAcknowledges() {
+        QFETCH(PopupMaker, make);
+        ShownPopup shown(make);
+        QCOMPARE(QApplication::focusWidget(), shown.popup->findChild<QPushButton*>(QStringLiteral("cmdOK")));
+        QVERIFY(!shown.SnoozeChosen());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(shown.remind->IsDoRemind, qint16(1));
+        QVERIFY(!shown.Snoozed());
+        QVERIFY(!shown.popup || !shown.popup->isVisible());
+    }
+
+    void clickOnTheTextThenEnterAcknowledges_data() { AddStyles(); }
+    void clickOnTheTextThenEnterAcknowledges() {
+        QFETCH(PopupMaker, make);
+        ShownPopup shown(make);
+        QWidget* text = shown.popup->findChild<QPlainTextEdit*>(QStringLiteral("txtRemind"));
+        if (!text)
+            text = shown.popup->findChild<QWidget*>(QStringLiteral("lblRemind"));
+        QVERIFY(text);
+        QTest::mouseClick(text, Qt::LeftButton);
+        QVERIFY(!shown.SnoozeChosen());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(shown.remind->IsDoRemind, qint16(1));
+        QVERIFY(!shown.Snoozed());
+    }
+
+    void clickInTheMinutesBoxChoosesSnooze() {
+        ShownPopup shown([] { return new frmRemindShow; });
+        QTest::mouseClick(shown.Minutes()->lineEdit(), Qt::LeftButton);
+        QVERIFY(shown.SnoozeChosen());
+        QTest::mouseClick(shown.popup->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        QCOMPARE(shown.remind->IsDoRemind, qint16(0));
+        QCOMPARE(shown.remind->RemindTime.ToString(), cMoment::At(kNow.addSecs(10 * 60)).ToString());
+    }
+
+    void tabIntoTheMinutesBoxChoosesSnooze() {
+        ShownPopup shown([] { return new frmRemindShow; });
+        for (int i = 0; i < 4 && !shown.Minutes()->isAncestorOf(QApplication::focusWidget()) &&
+                        QApplication::focusWidget() != shown.Minutes();
+             ++i) {
+            QVERIFY(!shown.SnoozeChosen());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QVERIFY(shown.Minutes()->hasFocus() || shown.Minutes()->lineEdit()->hasFocus());
+        QVERIFY(shown.SnoozeChosen());
+    }
+
+    void escapeAndTheCloseBoxLeaveThePopupUnanswered_data() { AddStyles(); }
+    void escapeAndTheCloseBoxLeaveThePopupUnanswered() {
+        QFETCH(PopupMaker, make);
+        ShownPopup shown(make);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(shown.popup->isVisible());
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            shown.popup->windowHandle());
+        QVERIFY(shown.popup && shown.popup->isVisible());
+        QCOMPARE(shown.remind->IsDoRemind, qint16(0));
+        QVERIFY(!shown.Snoozed());
+    }
+};
+
+QTEST_MAIN(TestPopups)
+#include "test_popups.moc"
