@@ -81,7 +81,12 @@ public:
     void ShowScheduleGrid(const QDate&) override { calls.append(QStringLiteral("ShowScheduleGrid")); }
     void RemoveTrayIcon() override { calls.append(QStringLiteral("RemoveTrayIcon")); }
     void CloseAllWindows() override { calls.append(QStringLiteral("CloseAllWindows")); }
-    void ExitProcess(int code) override { calls.append(QStringLiteral("ExitProcess(%1)").arg(code)); }
+    void ExitProcess(int code) override {
+        calls.append(QStringLiteral("ExitProcess(%1)").arg(code));
+        exitRequested = true;
+    }
+    bool ExitRequested() const override { return exitRequested; }
+    bool exitRequested = false;
 };
 
 // The fakes of the foundation installed together, with an open database in a temporary program folder.

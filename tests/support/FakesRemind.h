@@ -89,18 +89,30 @@ private:
 class LoggingAppHost final : public IAppHost {
 public:
     explicit LoggingAppHost(QStringList& log) : log_(log) {}
+    // What loading the host window does besides logging, e.g. firing the start-up reminders as the real
+    // host window does.
+    std::function<void()> onLoadHostWindow;
     bool AskPassword() override { return true; }
-    void LoadHostWindow() override { log_.append(QStringLiteral("LoadHostWindow")); }
+    void LoadHostWindow() override {
+        log_.append(QStringLiteral("LoadHostWindow"));
+        if (onLoadHostWindow)
+            onLoadHostWindow();
+    }
     bool TrayAvailable() const override { return true; }
-    void ShowMainWindow() override {}
+    void ShowMainWindow() override { log_.append(QStringLiteral("ShowMainWindow")); }
     void ShowMyAffairs(const QDate&) override {}
     void ShowScheduleGrid(const QDate&) override {}
     void RemoveTrayIcon() override { log_.append(QStringLiteral("RemoveTrayIcon")); }
     void CloseAllWindows() override { log_.append(QStringLiteral("CloseAllWindows")); }
-    void ExitProcess(int code) override { log_.append(QStringLiteral("ExitProcess(%1)").arg(code)); }
+    void ExitProcess(int code) override {
+        log_.append(QStringLiteral("ExitProcess(%1)").arg(code));
+        exited_ = true;
+    }
+    bool ExitRequested() const override { return exited_; }
 
 private:
     QStringList& log_;
+    bool exited_ = false;
 };
 
 // Every firing fake installed together, over whatever TestServices installed.

@@ -66,6 +66,8 @@ bool Fire(cRemindRef remind) {
 } // namespace
 
 void OnRemindTimer() {
+    if (QuitRequested())
+        return;
     if (gBeepTime == 1)
         HourChime(Now());
     if (gReminds.Count() > 0)

@@ -52,6 +52,8 @@ bool RunStartup() {
 
         // 5. The hidden host window: tray icon, start-up reminders, the tick.
         Host().LoadHostWindow();
+        if (QuitRequested())
+            return true;
 
         // 6. The main window, unless the user starts minimised and a tray is there to bring it back.
         if (GetUserSettingNumber(QStringLiteral("Min"), QStringLiteral("0")) != 1 ||
@@ -70,15 +72,20 @@ bool RunStartup() {
 
 void QuitApp() {
     // Closing the host window calls QuitApp again; the outer call finishes the closing, so every
-    // window is closed exactly once.
+    // window is closed exactly once. Once the process is ending, the event loop's own end calls it
+    // again: nothing is left to do.
     static bool quitting = false;
-    if (quitting)
+    if (quitting || QuitRequested())
         return;
     quitting = true;
     Host().RemoveTrayIcon();
     Host().CloseAllWindows();
     Host().ExitProcess(0);
     quitting = false;
+}
+
+bool QuitRequested() {
+    return Service<IAppHost>::IsSet() && Host().ExitRequested();
 }
 
 bool IsAutoRun() {

@@ -11,11 +11,15 @@ extern qint16 gCloseAuto;
 extern qint16 gIsUpForm;
 
 // The start-up routine. Returns false when the program did not start (an error was shown and QuitApp ran,
-// or the password prompt was not passed).
+// or the password prompt was not passed). A quit on the way (a start-up reminder that closes the program)
+// ends it early without an error: no later step runs.
 bool RunStartup();
 
-// Removes the tray icon, closes every loaded window once and ends the process. Safe to re-enter.
+// Removes the tray icon, closes every loaded window once and ends the process. Safe to re-enter; once it
+// has run, a later call does nothing.
 void QuitApp();
+// True from the moment QuitApp ends the process: nothing more starts, loads or fires.
+bool QuitRequested();
 
 bool IsAutoRun();
 bool SetAutoRun(bool on);

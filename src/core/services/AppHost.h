@@ -21,5 +21,8 @@ public:
     virtual void RemoveTrayIcon() = 0;
     // Closes every loaded window once; each runs its own closing steps (the to-do list, the memo).
     virtual void CloseAllWindows() = 0;
+    // Ends the event loop, or has main() return at once when it has not started yet.
     virtual void ExitProcess(int code) = 0;
+    // True once ExitProcess ran: the process is ending.
+    virtual bool ExitRequested() const = 0;
 };

@@ -5,6 +5,7 @@
 #include "app/mdNotify.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -49,10 +50,14 @@ void QtAppHost::RemoveTrayIcon() {
 }
 
 void QtAppHost::CloseAllWindows() {
-    // Each top-level window runs its own closing steps in its close event.
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* window : windows) {
-        if (window->isVisible())
+    // Each top-level window runs its own closing steps in its close event, hidden ones too (the main
+    // window hidden to the tray still holds the to-do list). A window may take others with it as it
+    // closes, so each is closed only while it still exists.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        windows.append(window);
+    for (const QPointer<QWidget>& window : windows) {
+        if (window)
             window->close();
     }
 }

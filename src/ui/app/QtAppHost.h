@@ -21,8 +21,8 @@ public:
     void RemoveTrayIcon() override;
     void CloseAllWindows() override;
     void ExitProcess(int code) override;
+    bool ExitRequested() const override { return exitRequested_; }
 
-    bool ExitRequested() const { return exitRequested_; }
     frmAbout* HostWindow() const { return hostWindow_.get(); }
 
 private:

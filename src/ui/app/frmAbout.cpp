@@ -112,7 +112,9 @@ void frmAbout::Load() {
         connect(tray, &QSystemTrayIcon::activated, this, &frmAbout::OnTrayActivated);
     }
     FireStartupReminds();
-    timRemind->start();
+    // A start-up reminder may have closed the program: then nothing more may fire.
+    if (!QuitRequested())
+        timRemind->start();
 }
 
 void frmAbout::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {

@@ -212,6 +212,27 @@ private Q_SLOTS:
         QCOMPARE(Fired(fakes.log), QStringList{"s-quit.wav"});
     }
 
+    void aQuitDuringStartupEndsIt() {
+        TestServices services;
+        RemindFakes fakes;
+        services.clock.now = QDateTime(kDay, QTime(14, 30, 2));
+        // The host window fires the start-up reminders as it loads, as the real one does.
+        fakes.host.onLoadHostWindow = [] {
+            AddTo(gReminds, "s-quit", "A001", QTime(8, 0), "s-quit.wav", 0, 0, 1, 3);
+            AddTo(gReminds, "due", " 000", QTime(14, 30), "due.wav");
+            FireStartupReminds();
+        };
+        gIsUpForm = 7; // loading the setup flags, a later step, would overwrite it
+        QVERIFY(RunStartup());
+        QCOMPARE(fakes.log, (QStringList{"LoadHostWindow", "sound:s-quit.wav", "RemoveTrayIcon",
+                                         "CloseAllWindows", "ExitProcess(0)"}));
+        QCOMPARE(gIsUpForm, qint16(7));
+        // The tick of the ending process fires nothing, and a second quit closes nothing again.
+        OnRemindTimer();
+        QuitApp();
+        QCOMPARE(fakes.log.size(), 5);
+    }
+
     void timeIsReadForEachRow() {
         TestServices services;
         RemindFakes fakes;

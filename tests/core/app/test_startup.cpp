@@ -24,7 +24,12 @@ public:
         calls.append(QStringLiteral("CloseAllWindows"));
         QuitApp();
     }
-    void ExitProcess(int) override { calls.append(QStringLiteral("ExitProcess")); }
+    void ExitProcess(int) override {
+        calls.append(QStringLiteral("ExitProcess"));
+        exited = true;
+    }
+    bool ExitRequested() const override { return exited; }
+    bool exited = false;
 };
 } // namespace
 
@@ -139,9 +144,9 @@ private Q_SLOTS:
         ServiceGuard<IAppHost> guard(&host);
         QuitApp();
         QCOMPARE(host.calls, (QStringList{"RemoveTrayIcon", "CloseAllWindows", "ExitProcess"}));
-        // A later quit (the event loop ending) runs the steps again without harm.
+        // A later quit (the event loop ending) finds nothing left to close.
         QuitApp();
-        QCOMPARE(host.calls.size(), 6);
+        QCOMPARE(host.calls.size(), 3);
     }
 
     void autoRunGoesThroughTheService() {

@@ -4,6 +4,7 @@
 #include "FakesWindows.h"
 #include "Version.h"
 
+#include "app/QtAppHost.h"
 #include "app/Scheduler.h"
 #include "app/frmAbout.h"
 #include "app/frmDoSystem.h"
@@ -16,6 +17,7 @@
 #include "store/Setup.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -311,6 +313,29 @@ private Q_SLOTS:
         host.SystemMenu()->actions().at(2)->trigger();
         QCOMPARE(world.services.host.calls,
                  (QStringList{"RemoveTrayIcon", "CloseAllWindows", "ExitProcess(0)"}));
+    }
+
+    void quitClosesEveryWindowOnceHiddenOrShown() {
+        World world;
+        QtAppHost host;
+        ServiceGuard<IAppHost> guard(&host);
+        struct CountingWindow : QWidget {
+            int closes = 0;
+            void closeEvent(QCloseEvent* event) override {
+                ++closes;
+                event->accept();
+            }
+        };
+        CountingWindow hidden;
+        CountingWindow shown;
+        shown.show();
+        QuitApp();
+        QCOMPARE(hidden.closes, 1);
+        QCOMPARE(shown.closes, 1);
+        QVERIFY(QuitRequested());
+        QuitApp();
+        QCOMPARE(hidden.closes, 1);
+        QCOMPARE(shown.closes, 1);
     }
 
     void closingTheAboutBoxQuits() {
