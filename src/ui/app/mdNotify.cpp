@@ -12,8 +12,9 @@ QSystemTrayIcon* AddTrayIcon(QWidget* window, const QString& tip) {
     RemoveTrayIcon();
     gTray = new QSystemTrayIcon(window ? window->windowIcon() : QIcon(), window);
     gTray->setToolTip(tip);
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        gTray->show();
+    // Shown even while no tray exists (a start at logon, before the panel): Qt adds the icon as soon as a
+    // tray appears.
+    gTray->show();
     return gTray;
 }
 

@@ -284,6 +284,10 @@ private Q_SLOTS:
         QCOMPARE(Popups().size(), 1);
         QCOMPARE(TrayIcon()->toolTip(), QStringLiteral("Quillon"));
         QCOMPARE(TrayIcon()->contextMenu(), host.SystemMenu());
+        // Offscreen there is no tray, as at logon before the panel is up: the icon is made visible all the
+        // same, so that it appears when a tray comes.
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        QVERIFY(TrayIcon()->isVisible());
     }
 
     void trayMenuAndClicks() {
