@@ -54,13 +54,21 @@ void SetToolbarImages(QToolBar* toolbar, const ImageList& images) {
     }
 }
 
+namespace {
+// The sort state lives on the list itself, not in the header: a click flips the header's own indicator
+// before the click reaches us, and the view's built-in sorting would sort a second time.
+const char* const kSortColumn = "quillonSortColumn";
+const char* const kSortOrder = "quillonSortOrder";
+} // namespace
+
 void SortByColumn(QTreeWidget* list, int column, const ImageList& headerImages) {
     if (!list || column < 0 || column >= list->columnCount())
         return;
     // A list that was never sorted counts as sorted by its first column, ascending.
-    const bool wasSorting = list->isSortingEnabled();
-    const int current = wasSorting ? list->header()->sortIndicatorSection() : 0;
-    const Qt::SortOrder currentOrder = wasSorting ? list->header()->sortIndicatorOrder() : Qt::AscendingOrder;
+    const QVariant sortedBy = list->property(kSortColumn);
+    const int current = sortedBy.isValid() ? sortedBy.toInt() : 0;
+    const auto currentOrder =
+        sortedBy.isValid() ? Qt::SortOrder(list->property(kSortOrder).toInt()) : Qt::AscendingOrder;
 
     QTreeWidgetItem* header = list->headerItem();
     for (int c = 0; c < list->columnCount(); ++c)
@@ -70,10 +78,20 @@ void SortByColumn(QTreeWidget* list, int column, const ImageList& headerImages) 
     if (column == current && currentOrder == Qt::AscendingOrder)
         order = Qt::DescendingOrder;
     list->header()->setSortIndicatorShown(false);
-    list->setSortingEnabled(true);
     list->sortItems(column, order);
+    list->setProperty(kSortColumn, column);
+    list->setProperty(kSortOrder, int(order));
     header->setIcon(column, headerImages.ByKey(order == Qt::AscendingOrder ? QStringLiteral("Ascending")
                                                                            : QStringLiteral("Descending")));
+}
+
+void SortOnHeaderClick(QTreeWidget* list, const ImageList& headerImages) {
+    if (!list)
+        return;
+    list->setSortingEnabled(false);
+    list->header()->setSectionsClickable(true);
+    QObject::connect(list->header(), &QHeaderView::sectionClicked, list,
+                     [list, headerImages](int column) { SortByColumn(list, column, headerImages); });
 }
 
 void CenterInWindow(QWidget* frame, const QWidget* window) {

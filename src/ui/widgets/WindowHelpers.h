@@ -31,6 +31,8 @@ void SetToolbarImages(QToolBar* toolbar, const ImageList& images);
 // Sorts the list by the clicked column: ascending first, and each further click on the same column flips the
 // order. Only the sorted column's header shows the picture "Ascending" or "Descending" from `headerImages`.
 void SortByColumn(QTreeWidget* list, int column, const ImageList& headerImages);
+// Makes the list's headers clickable, each click sorting through SortByColumn.
+void SortOnHeaderClick(QTreeWidget* list, const ImageList& headerImages);
 
 // Centres the frame in the window's outer size; a frame larger than the window stays where it is.
 void CenterInWindow(QWidget* frame, const QWidget* window);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QHeaderView>
 #include <QPainter>
 #include <QPixmap>
 #include <QToolBar>
@@ -69,6 +70,36 @@ private Q_SLOTS:
         SortByColumn(&list, 1, HeaderImages());
         QCOMPARE(Column(list, 1), (QStringList{"1", "2", "3"}));
         QCOMPARE(Icons(list), QStringLiteral("-A-"));
+    }
+
+    void headerClicksSortOnceEach_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("orders"); // after the first, second and third click
+        QTest::newRow("never-sorted first column") << 0 << QStringList{"D", "A", "D"};
+        QTest::newRow("another column") << 1 << QStringList{"A", "D", "A"};
+    }
+    void headerClicksSortOnceEach() {
+        QFETCH(int, column);
+        QFETCH(QStringList, orders);
+        QTreeWidget list;
+        Fill(list);
+        SortOnHeaderClick(&list, HeaderImages());
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QHeaderView* header = list.header();
+        const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                            header->height() / 2);
+        for (const QString& order : orders) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+            QString expected(list.columnCount(), QLatin1Char('-'));
+            expected[column] = order.at(0);
+            QCOMPARE(Icons(list), expected);
+            QStringList sorted = Column(list, column);
+            std::sort(sorted.begin(), sorted.end());
+            if (order == QLatin1String("D"))
+                std::reverse(sorted.begin(), sorted.end());
+            QCOMPARE(Column(list, column), sorted);
+        }
     }
 
     void neverSortedListCountsFirstColumnAscending() {
