@@ -7,6 +7,7 @@
 #include "services/Clock.h"
 #include "services/MessageBox.h"
 #include "services/ProgramFolder.h"
+#include "widgets/ChineseTranslation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,6 +52,7 @@ bool Save(QWidget* window, const QString& file) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    InstallChineseTranslation();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillon.svg")));
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs");
     QDir().mkpath(folder);

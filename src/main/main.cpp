@@ -3,12 +3,15 @@
 #include "Version.h"
 #include "app/mdMain.h"
 #include "power/LogindPower.h"
+#include "widgets/ChineseTranslation.h"
 #include "widgets/ControlHost.h"
 
 #include <QApplication>
 #include <QIcon>
 
 #include <cstdlib>
+
+#include <sys/stat.h>
 
 namespace {
 // Wayland does not let a program keep a window on top, shape it or place it; XWayland does.
@@ -22,6 +25,8 @@ void PreferXcbOnWayland() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Every file and folder the program makes holds the user's own data: private from its first byte.
+    ::umask(077);
     PreferXcbOnWayland();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
@@ -29,6 +34,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillon.svg")));
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallChineseTranslation();
 
     RealServices services;
     // Only the program itself can shut the computer down or restart it.

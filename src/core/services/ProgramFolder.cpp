@@ -14,14 +14,12 @@ namespace {
 constexpr QFile::Permissions kPrivateDir = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
 bool MakePrivateDir(const QString& path, QString* error) {
-    QDir dir(path);
-    if (!dir.exists()) {
-        if (!QDir().mkpath(path)) {
-            *error = QStringLiteral("无法创建文件夹 %1。").arg(QDir::toNativeSeparators(path));
-            return false;
-        }
-        QFile::setPermissions(path, kPrivateDir);
+    if (!QDir(path).exists() && !QDir().mkpath(path)) {
+        *error = QStringLiteral("无法创建文件夹 %1。").arg(QDir::toNativeSeparators(path));
+        return false;
     }
+    // A folder from an older start, or made by hand, may be open to others: it holds the user's data.
+    QFile::setPermissions(path, kPrivateDir);
     return true;
 }
 } // namespace

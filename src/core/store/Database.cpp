@@ -59,7 +59,6 @@ bool OpenDatabase(QString* error) {
         return false;
 
     const QString path = DatabasePath();
-    const bool existed = QFileInfo::exists(path);
     CloseDatabase();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
@@ -72,8 +71,8 @@ bool OpenDatabase(QString* error) {
             return false;
         }
     }
-    if (!existed)
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    // Private whether new or old; an owner's read-only file stays read-only.
+    QFile::setPermissions(path, QFile::permissions(path) & (QFile::ReadOwner | QFile::WriteOwner));
 
     QString schemaError;
     if (!PrepareSchema(&schemaError)) {

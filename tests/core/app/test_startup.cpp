@@ -104,6 +104,29 @@ private Q_SLOTS:
         QVERIFY(!services.host.calls.contains(QStringLiteral("AskPassword")));
     }
 
+    void startupMakesAnOpenFolderAndDatabasePrivate() {
+        TestServices services;
+        const QString data = services.folder.Path() + QStringLiteral("/data");
+        QVERIFY(QDir().mkpath(data));
+        QFile file(data + QStringLiteral("/dat.db"));
+        QVERIFY(file.open(QIODevice::WriteOnly)); // an empty file is an empty database
+        file.close();
+        const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                          QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(services.folder.Path(), open));
+        QVERIFY(QFile::setPermissions(data, open));
+        QVERIFY(QFile::setPermissions(file.fileName(), QFile::ReadOwner | QFile::WriteOwner |
+                                                           QFile::ReadGroup | QFile::ReadOther));
+
+        QVERIFY(RunStartup());
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                            QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(services.folder.Path()) & others, QFile::Permissions());
+        QCOMPARE(QFile::permissions(data) & others, QFile::Permissions());
+        QCOMPARE(QFile::permissions(file.fileName()) & others, QFile::Permissions());
+        QVERIFY(QFile::permissions(file.fileName()) & QFile::WriteOwner);
+    }
+
     void databaseThatCannotOpenShowsMessageAndQuits() {
         TestServices services;
         QVERIFY(QDir().mkpath(services.folder.Path() + QStringLiteral("/data")));
