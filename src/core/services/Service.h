@@ -7,7 +7,9 @@
 template <class T> class Service {
 public:
     static T& Get() {
-        Q_ASSERT_X(Slot() != nullptr, "Service::Get", "service used before one was installed");
+        // Every build stops here with the service's name rather than running on into a null dereference.
+        if (Slot() == nullptr)
+            qFatal("A service was used before one was installed: %s", Q_FUNC_INFO);
         return *Slot();
     }
     static bool IsSet() { return Slot() != nullptr; }
