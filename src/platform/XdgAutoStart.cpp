@@ -1,5 +1,7 @@
 #include "XdgAutoStart.h"
 
+#include "services/ErrorOut.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,7 +63,7 @@ bool XdgAutoStart::IsOn() const {
 bool XdgAutoStart::Set(bool on, QString* error) {
     const QString path = EntryPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        *error = QStringLiteral("无法创建文件夹 %1。").arg(QFileInfo(path).absolutePath());
+        SetError(error, QStringLiteral("无法创建文件夹 %1。").arg(QFileInfo(path).absolutePath()));
         return false;
     }
     QString text = QStringLiteral("[Desktop Entry]\n"
@@ -79,7 +81,7 @@ bool XdgAutoStart::Set(bool on, QString* error) {
     QSaveFile save(path);
     const QByteArray bytes = text.toUtf8();
     if (!save.open(QIODevice::WriteOnly) || save.write(bytes) != bytes.size() || !save.commit()) {
-        *error = QStringLiteral("无法写入 %1：%2").arg(path, save.errorString());
+        SetError(error, QStringLiteral("无法写入 %1：%2").arg(path, save.errorString()));
         return false;
     }
     return true;

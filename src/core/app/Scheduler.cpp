@@ -3,6 +3,7 @@
 #include "app/mdMain.h"
 #include "reminders/RemindCodes.h"
 #include "services/Clock.h"
+#include "services/MessageBox.h"
 #include "services/RemindUi.h"
 #include "services/ScreenSaver.h"
 #include "services/Shell.h"
@@ -70,8 +71,13 @@ void OnRemindTimer() {
         return;
     if (gBeepTime == 1)
         HourChime(Now());
-    if (gReminds.Count() > 0)
-        CheckReminds(gReminds);
+    // An error raised by today's list must not leave the timer's handler: it would end the program.
+    try {
+        if (gReminds.Count() > 0)
+            CheckReminds(gReminds);
+    } catch (const std::exception& e) {
+        MsgBox(QStringLiteral("提醒无法执行：%1").arg(QString::fromStdString(e.what())));
+    }
 }
 
 void HourChime(const QDateTime& now) {

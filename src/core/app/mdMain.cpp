@@ -5,6 +5,7 @@
 #include "services/AppHost.h"
 #include "services/AutoStart.h"
 #include "services/Clock.h"
+#include "services/ErrorOut.h"
 #include "services/MessageBox.h"
 #include "store/Database.h"
 #include "store/Setup.h"
@@ -124,9 +125,21 @@ void LoadSetupFlags() {
 
 bool LoadTodayReminds(QString* error) {
     // A list that cannot be read leaves the present one in place rather than an empty or partial one.
-    std::optional<cReminds> today = clsRemind().GetTheseRemind(Now().date(), clsRemind::Day, error);
-    if (!today)
+    // The list raises its errors (a key used twice); they end here, not in the window or timer that asked.
+    try {
+        std::optional<cReminds> today = clsRemind().GetTheseRemind(Now().date(), clsRemind::Day, error);
+        if (!today)
+            return false;
+        gReminds = std::move(*today);
+        return true;
+    } catch (const std::exception& e) {
+        SetError(error, QStringLiteral("今天的提醒无法载入：%1").arg(QString::fromStdString(e.what())));
         return false;
-    gReminds = std::move(*today);
-    return true;
+    }
+}
+
+void RemoveTodayRemind(const QString& remindID) {
+    const QString key = RemindKey(remindID);
+    if (gReminds.Contains(key))
+        gReminds.Remove(key);
 }

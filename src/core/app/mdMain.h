@@ -28,4 +28,6 @@ void ShowDefaultWindow();
 // Replaces gReminds with fresh records of today's reminders. False with a description when they cannot be
 // read; gReminds then stays as it was.
 bool LoadTodayReminds(QString* error = nullptr);
+// Takes a deleted reminder's record out of gReminds. A record that is not in today's list is no error.
+void RemoveTodayRemind(const QString& remindID);
 void LoadSetupFlags();

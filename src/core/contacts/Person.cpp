@@ -1,5 +1,7 @@
 #include "contacts/Person.h"
 
+#include "services/ErrorOut.h"
+
 namespace {
 const QString kSelectPersons = QStringLiteral("select * from bus_person where %1 order by personName");
 
@@ -146,8 +148,7 @@ QString cPerson::AddPerson(const cPersonFields& fields, QString* error) const {
                                  .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                              values, &sqlError);
     if (rows != 1) {
-        if (error)
-            *error = ErrorText(sqlError);
+        SetError(error, ErrorText(sqlError));
         return QString();
     }
     return id;
@@ -167,8 +168,7 @@ cPerson::UpdateResult cPerson::UpdatePerson(const QString& id, const cPersonFiel
                                  .arg(assignments.join(QStringLiteral(", "))),
                              values, &sqlError);
     if (rows < 0) {
-        if (error)
-            *error = ErrorText(sqlError);
+        SetError(error, ErrorText(sqlError));
         return UpdateResult::Failed;
     }
     return rows == 0 ? UpdateResult::NotFound : UpdateResult::Saved;

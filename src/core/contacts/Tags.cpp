@@ -1,5 +1,7 @@
 #include "contacts/Tags.h"
 
+#include "services/ErrorOut.h"
+
 #include <QStringList>
 
 namespace {
@@ -37,8 +39,7 @@ bool CountTag(const QString& tagName, bool countExisting, QString* error) {
                                             "where ?"),
                              {tagName, countExisting ? 1 : 0}, &sqlError);
     if (rows < 0) {
-        if (error)
-            *error = ErrorText(sqlError);
+        SetError(error, ErrorText(sqlError));
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "reminders/clsRemind.h"
 
 #include "reminders/RemindCodes.h"
+#include "services/ErrorOut.h"
 #include "store/Database.h"
 
 #include <QSqlQuery>
@@ -19,11 +20,6 @@ QString DayText(const QDate& day) {
 
 QString TimeText(const QTime& time) {
     return time.toString(QStringLiteral("HH:mm"));
-}
-
-void SetError(QString* error, const QString& text) {
-    if (error)
-        *error = text;
 }
 
 // A number in text form, whole or with a fraction rounded half to even, within the 16-bit range.

@@ -1,5 +1,7 @@
 #include "services/ProgramFolder.h"
 
+#include "services/ErrorOut.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +17,7 @@ constexpr QFile::Permissions kPrivateDir = QFile::ReadOwner | QFile::WriteOwner 
 
 bool MakePrivateDir(const QString& path, QString* error) {
     if (!QDir(path).exists() && !QDir().mkpath(path)) {
-        *error = QStringLiteral("无法创建文件夹 %1。").arg(QDir::toNativeSeparators(path));
+        SetError(error, QStringLiteral("无法创建文件夹 %1。").arg(QDir::toNativeSeparators(path)));
         return false;
     }
     // A folder from an older start, or made by hand, may be open to others: it holds the user's data.
@@ -42,8 +44,8 @@ bool EnsureProgramFolder(QString* error) {
     // A folder that exists but refuses new files would only fail later, half-way through a save.
     QTemporaryFile probe(DataFolder() + QStringLiteral("/.write-test-XXXXXX"));
     if (!probe.open()) {
-        *error = QStringLiteral("文件夹 %1 不可写入：%2")
-                     .arg(QDir::toNativeSeparators(DataFolder()), probe.errorString());
+        SetError(error, QStringLiteral("文件夹 %1 不可写入：%2")
+                            .arg(QDir::toNativeSeparators(DataFolder()), probe.errorString()));
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "widgets/ControlHost.h"
 
+#include "services/ErrorOut.h"
 #include "services/MessageBox.h"
 
 #include <QDir>
@@ -33,11 +34,6 @@ public Q_SLOTS:
 private:
     std::function<void()> handler_;
 };
-
-void SetError(QString* error, const QString& text) {
-    if (error != nullptr)
-        *error = text;
-}
 
 // Libraries once loaded stay loaded (never destroyed, not even at exit): controls made from them may live
 // until the program ends.

@@ -233,6 +233,30 @@ private Q_SLOTS:
         QCOMPARE(fakes.log.size(), 5);
     }
 
+    void anErrorWhileFiringIsReportedAndTheTickGoesOn() {
+        TestServices services;
+        RemindFakes fakes;
+        AddTo(gReminds, "bad", " 000", QTime(14, 30), "bad.wav");
+        fakes.sound.onPlay = [] { gReminds.Item(QStringLiteral("no such key")); };
+        services.clock.now = QDateTime(kDay, QTime(14, 30, 2));
+        OnRemindTimer();
+        QCOMPARE(services.messageBox.shown.size(), 1);
+        QVERIFY(services.messageBox.shown.first().contains(QStringLiteral("no such key")));
+        // The next minute's reminder still fires.
+        fakes.sound.onPlay = nullptr;
+        AddTo(gReminds, "next", " 000", QTime(14, 31), "next.wav");
+        services.clock.now = QDateTime(kDay, QTime(14, 31, 0));
+        OnRemindTimer();
+        QCOMPARE(Fired(fakes.log), (QStringList{"bad.wav", "next.wav"}));
+    }
+
+    void removingARecordNotInTodaysListIsNoError() {
+        AddTo(gReminds, "kept", " 000", QTime(14, 30));
+        RemoveTodayRemind(QStringLiteral("gone"));
+        RemoveTodayRemind(QStringLiteral("kept"));
+        QCOMPARE(gReminds.Count(), qsizetype(0));
+    }
+
     void timeIsReadForEachRow() {
         TestServices services;
         RemindFakes fakes;
