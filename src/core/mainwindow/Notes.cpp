@@ -95,7 +95,7 @@ QString NoteFilePath() {
     return dir.filePath(kNoteFileName);
 }
 
-QByteArray EncodeNotes(const QStringList& captions) {
+std::optional<QByteArray> EncodeNotes(const QStringList& captions, const char* wideCodec) {
     QString text;
     for (QString caption : captions) {
         caption.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -106,8 +106,13 @@ QByteArray EncodeNotes(const QStringList& captions) {
     QByteArray bytes;
     if (EncodeExactly(kGbk, text, &bytes))
         return bytes;
-    QStringEncoder encoder(kGb18030, QStringConverter::Flag::Stateless);
-    return kGb18030Mark + encoder.encode(WithoutLoneSurrogates(text));
+    QStringEncoder encoder(wideCodec, QStringConverter::Flag::Stateless);
+    if (!encoder.isValid())
+        return std::nullopt;
+    bytes = encoder.encode(WithoutLoneSurrogates(text));
+    if (encoder.hasError())
+        return std::nullopt;
+    return kGb18030Mark + bytes;
 }
 
 QStringList DecodeNotes(const QByteArray& bytes, bool* whole) {
@@ -183,7 +188,10 @@ bool cNotes::SaveNotes() {
     captions.reserve(Count());
     for (const Ptr& note : notes_)
         captions.append(note->Caption);
-    const QByteArray bytes = EncodeNotes(captions);
+    const std::optional<QByteArray> encoded = EncodeNotes(captions, wideCodec_);
+    if (!encoded)
+        return false;
+    const QByteArray& bytes = *encoded;
 
     const QString path = NoteFilePath();
     if (keepOriginal_) {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // One to-do entry.
 class cNote {
 public:
@@ -28,6 +30,9 @@ public:
     using Ptr = RecordCollection<cNote>::Ptr;
     using const_iterator = RecordCollection<cNote>::const_iterator;
 
+    // `wideCodec` writes the texts that GBK cannot hold; a codec Qt does not have makes such a save fail.
+    explicit cNotes(const char* wideCodec = "GB18030") : wideCodec_(wideCodec) {}
+
     // Makes a record and appends it, under the collection key `key` when that is not empty.
     // Returns nullptr (and adds nothing) when the key is already in use.
     Ptr Add(const QString& meKey, const QString& caption, bool isShow, const QString& key = QString());
@@ -47,8 +52,8 @@ public:
 
     // Writes every Caption, in order, as the note file (created or replaced). A line break inside a
     // caption starts a new line of the file, so its text is kept, as further entries. False when the file
-    // cannot be written (no data folder, a read-only folder): the list keeps its texts and the file stays
-    // as it was, and the next save tries again.
+    // cannot be written (no data folder, a read-only folder, no encoder for the texts): the list keeps its
+    // texts and the file stays as it was, and the next save tries again.
     bool SaveNotes();
 
     // Where the last save put an unreadable original, or the empty text.
@@ -56,6 +61,7 @@ public:
 
 private:
     RecordCollection<cNote> notes_;
+    const char* wideCodec_;
     bool keepOriginal_ = false; // the file on disk was not read whole: move it aside before replacing it
     QString preservedFile_;
 };
@@ -64,7 +70,8 @@ private:
 QString NoteFilePath();
 
 // How the note file encodes a list of entries, and how it reads back. Exposed for tests and benchmarks.
-QByteArray EncodeNotes(const QStringList& captions);
+// No bytes when the texts need `wideCodec` and Qt cannot encode with it.
+std::optional<QByteArray> EncodeNotes(const QStringList& captions, const char* wideCodec = "GB18030");
 // The entries of a note file's bytes. `whole` is false when some bytes are neither GBK nor GB18030; the
 // entries then stop before the first line that cannot be read.
 QStringList DecodeNotes(const QByteArray& bytes, bool* whole);

@@ -286,6 +286,23 @@ private Q_SLOTS:
         QCOMPARE(Captions(notes), QStringList{QStringLiteral("new")});
     }
 
+    // Fails for every user, root too: the texts cannot be encoded at all.
+    void withoutAnEncoderForTheTextsTheSaveFailsAndKeepsTheFile() {
+        TestServices services;
+        QVERIFY(QDir().mkpath(DataFolder()));
+        QVERIFY(WriteAll(NotePath(), "old\r\n"));
+        cNotes notes("no-such-codec");
+        QVERIFY(notes.GetNotes());
+        Fill(&notes, {QStringLiteral("\U0001F600 not in GBK")});
+        QVERIFY(!notes.SaveNotes());
+        QCOMPARE(ReadAll(NotePath()), QByteArray("old\r\n"));
+        QCOMPARE(Captions(notes), QStringList{QStringLiteral("\U0001F600 not in GBK")});
+        // Texts that GBK holds need no second encoder.
+        Fill(&notes, {QStringLiteral("中文")});
+        QVERIFY(notes.SaveNotes());
+        QCOMPARE(ReadAll(NotePath()), QByteArray("\xd6\xd0\xce\xc4\r\n"));
+    }
+
     void collectionKeysAndRemoval() {
         cNotes notes;
         QVERIFY(notes.Add(QStringLiteral("k1"), QStringLiteral("a"), false, QStringLiteral("k1")));
@@ -313,7 +330,9 @@ private Q_SLOTS:
     void encodeAndDecodeAgree() {
         bool whole = false;
         const QStringList captions = {QStringLiteral("\U0001F600"), QString(), QStringLiteral("中")};
-        QCOMPARE(DecodeNotes(EncodeNotes(captions), &whole), captions);
+        const std::optional<QByteArray> bytes = EncodeNotes(captions);
+        QVERIFY(bytes);
+        QCOMPARE(DecodeNotes(*bytes, &whole), captions);
         QVERIFY(whole);
         QCOMPARE(DecodeNotes(QByteArray(), &whole), QStringList());
         QVERIFY(whole);
