@@ -3,6 +3,7 @@
 #include "app/mdMain.h"
 #include "mainwindow/Notes.h"
 #include "services/Power.h"
+#include "services/RemindUi.h"
 #include "widgets/ControlHost.h"
 
 #include <QApplication>
@@ -16,9 +17,9 @@
 namespace {
 QString ModeText(qint16 mode) {
     switch (mode) {
-    case 1:
+    case kPowerShutdown:
         return QStringLiteral("关闭电脑");
-    case 2:
+    case kPowerRestart:
         return QStringLiteral("重新启动电脑");
     default:
         return QString();
@@ -27,17 +28,14 @@ QString ModeText(qint16 mode) {
 
 // A styled button by program identifier; a plain one when the control library cannot be loaded, so that
 // the countdown can always be cancelled.
-QWidget* MakeButton(const QString& caption, const QString& name, QWidget* parent, QObject* receiver,
-                    const char* slot) {
-    QString error;
-    QWidget* button =
-        ControlHost::CreateControl(QString::fromLatin1(ControlHost::kCommandButton), parent, &error);
+QWidget* MakeButton(const QString& caption, const QString& name, QWidget* parent,
+                    const std::function<void()>& onClick) {
+    QWidget* button = ControlHost::CreateCommandButton(caption, parent);
     if (button) {
-        button->setProperty("Caption", caption);
-        QObject::connect(button, SIGNAL(Click()), receiver, slot);
+        ControlHost::ConnectEvent(button, "Click", parent, onClick);
     } else {
         auto* plain = new QPushButton(caption, parent);
-        QObject::connect(plain, SIGNAL(clicked()), receiver, slot);
+        QObject::connect(plain, &QPushButton::clicked, parent, onClick);
         button = plain;
     }
     button->setObjectName(name);
@@ -59,8 +57,8 @@ frmDoSystem::frmDoSystem(QWidget* parent)
     font.setPointSize(12);
     lblThis->setFont(font);
 
-    cmdDo = MakeButton(QStringLiteral("立即执行"), QStringLiteral("cmdDo"), this, this, SLOT(DoNow()));
-    cmdCancel = MakeButton(QStringLiteral("取消"), QStringLiteral("cmdCancel"), this, this, SLOT(close()));
+    cmdDo = MakeButton(QStringLiteral("立即执行"), QStringLiteral("cmdDo"), this, [this] { DoNow(); });
+    cmdCancel = MakeButton(QStringLiteral("取消"), QStringLiteral("cmdCancel"), this, [this] { close(); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -119,8 +117,8 @@ void frmDoSystem::DoNow() {
         return;
     IPower& power = Service<IPower>::Get();
     // A refusal does nothing more: the window stays open and the countdown does not try again.
-    if (mode_ == 1 && EnableShutdownPrivilege(power, false))
+    if (mode_ == kPowerShutdown && EnableShutdownPrivilege(power, false))
         power.PowerOff();
-    else if (mode_ == 2 && EnableShutdownPrivilege(power, true))
+    else if (mode_ == kPowerRestart && EnableShutdownPrivilege(power, true))
         power.Reboot();
 }

@@ -22,7 +22,6 @@ public:
     // The message for a mode; `manual` when the user confirms by hand.
     static QString Message(qint16 mode, bool manual);
 
-public Q_SLOTS:
     // Saves the to-do list, stops the countdown and asks the system; the window stays open.
     void DoNow();
 
