@@ -3,6 +3,7 @@
 #include "reminders/RemindCodes.h"
 #include "services/ErrorOut.h"
 #include "store/Database.h"
+#include "store/Period.h"
 
 #include <QSqlQuery>
 
@@ -309,25 +310,23 @@ std::optional<cReminds> clsRemind::GetTheseRemind(const QDate& day, int period, 
         SetError(error, QStringLiteral("查询的日期无效。"));
         return std::nullopt;
     }
-    QDate first;
-    QDate next; // the period is [first, next)
+    DatePeriod days;
     switch (period) {
     case Day:
-        first = day;
-        next = day.addDays(1);
+        days = PeriodOf(day, PeriodKind::Day);
         break;
     case Week:
-        first = day.addDays(-(day.dayOfWeek() % 7)); // Qt counts Monday 1 .. Sunday 7
-        next = first.addDays(7);
+        days = PeriodOf(day, PeriodKind::Week);
         break;
     case Month:
-        first = QDate(day.year(), day.month(), 1);
-        next = first.addMonths(1);
+        days = PeriodOf(day, PeriodKind::Month);
         break;
     default:
         SetError(error, QStringLiteral("无效的查询时段 %1（只能是 1 日、2 周、3 月）。").arg(period));
         return std::nullopt;
     }
+    const QDate& first = days.first;
+    const QDate& next = days.next;
     // Each of the three alternatives can be served by an index of its own: the type index for the
     // until-dated "D" rows and the start-up rows, the day index for the period. Kind letters are judged in
     // upper case, so both spellings are asked for.

@@ -81,11 +81,6 @@ cTaskCondition cTaskCondition::InPeriod(qint16 taskType, const QDateTime& from, 
     return condition;
 }
 
-QDate WeekStart(const QDate& date) {
-    // dayOfWeek() is 1 for Monday up to 7 for Sunday; the week begins on Sunday.
-    return date.addDays(-(date.dayOfWeek() % 7));
-}
-
 QString cTaskManager::Add(const cTask& task) const {
     const QString id = GetNewID();
     const int rows =
@@ -161,23 +156,20 @@ cTasks cTaskManager::GetTask(const cTaskCondition& condition) const {
 cTasks cTaskManager::GetTaskData(qint16 kind, const QDate& date) const {
     if (!date.isValid())
         return cTasks();
-    QDate first;
-    QDate after;
+    PeriodKind period;
     switch (kind) {
     case kYearTask:
-        first = QDate(date.year(), 1, 1);
-        after = first.addYears(1);
+        period = PeriodKind::Year;
         break;
     case kMonthTask:
-        first = QDate(date.year(), date.month(), 1);
-        after = first.addMonths(1);
+        period = PeriodKind::Month;
         break;
     case kWeekTask:
-        first = WeekStart(date);
-        after = first.addDays(7);
+        period = PeriodKind::Week;
         break;
     default:
         return cTasks();
     }
-    return GetTask(cTaskCondition::InPeriod(kind, Midnight(first), Midnight(after)));
+    const DatePeriod days = PeriodOf(date, period);
+    return GetTask(cTaskCondition::InPeriod(kind, Midnight(days.first), Midnight(days.next)));
 }

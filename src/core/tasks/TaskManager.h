@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/Period.h"
 #include "tasks/Task.h"
 
 #include <QDate>
@@ -21,9 +22,6 @@ struct cTaskCondition {
     // The tasks of one kind whose TaskTime lies in [from, before).
     static cTaskCondition InPeriod(qint16 taskType, const QDateTime& from, const QDateTime& before);
 };
-
-// The first day of the Sunday-to-Saturday week that holds `date`.
-QDate WeekStart(const QDate& date);
 
 // The task store on the shared connection. It keeps no state: make one for each use.
 // No operation shows a message; failures are reported through the results only.
