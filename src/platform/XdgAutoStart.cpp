@@ -1,11 +1,11 @@
 #include "XdgAutoStart.h"
 
 #include "services/ErrorOut.h"
+#include "store/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -78,11 +78,5 @@ bool XdgAutoStart::Set(bool on, QString* error) {
     } else {
         text += QStringLiteral("Exec=\nHidden=true\nX-GNOME-Autostart-enabled=false\n");
     }
-    QSaveFile save(path);
-    const QByteArray bytes = text.toUtf8();
-    if (!save.open(QIODevice::WriteOnly) || save.write(bytes) != bytes.size() || !save.commit()) {
-        SetError(error, QStringLiteral("无法写入 %1：%2").arg(path, save.errorString()));
-        return false;
-    }
-    return true;
+    return SaveFileAtomically(path, text.toUtf8(), error);
 }

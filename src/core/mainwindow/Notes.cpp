@@ -1,11 +1,11 @@
 #include "mainwindow/Notes.h"
 
 #include "services/ProgramFolder.h"
+#include "store/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -206,12 +206,5 @@ bool cNotes::SaveNotes() {
         keepOriginal_ = false;
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return SaveFileAtomically(path, bytes);
 }

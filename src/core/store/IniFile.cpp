@@ -1,10 +1,10 @@
 #include "store/IniFile.h"
 
 #include "services/ProgramFolder.h"
+#include "store/AtomicFile.h"
 
 #include <QFile>
 #include <QList>
-#include <QSaveFile>
 
 namespace {
 struct Line {
@@ -167,14 +167,7 @@ bool WriteIniString(const QString& section, const QString& key, const QString& v
     for (const Line& line : lines)
         out += line.text + line.terminator;
 
-    QSaveFile save(file);
-    if (!save.open(QIODevice::WriteOnly))
-        return false;
-    if (save.write(out) != out.size()) {
-        save.cancelWriting();
-        return false;
-    }
-    return save.commit();
+    return SaveFileAtomically(file, out);
 }
 
 QString IniFilePath() {
