@@ -13,6 +13,7 @@ const QList<Tone> kAlarmTones = {{800, 200}, {810, 200}, {860, 200}};
 const QList<Tone> kChimeTones = {{400, 300}, {600, 300}, {400, 300}};
 
 bool gHourChimed = false;
+QDateTime gLastTick;
 
 namespace {
 void PlayTones(const QList<Tone>& tones) {
@@ -49,10 +50,11 @@ bool RunAction(const cRemind& remind) {
 }
 
 // FireRemind, telling whether the reminder quit the program.
-bool Fire(cRemindRef remind) {
+bool Fire(cRemindRef remind, bool late = false) {
     if (!remind)
         return false;
     remind->IsNowShow = -1;
+    remind->FiredLate = late;
     if (!remind->SoundFile.isEmpty() && Service<ISoundPlayer>::IsSet())
         Service<ISoundPlayer>::Get().PlaySoundFile(remind->SoundFile);
     if (remind->pcSound != 0)
@@ -62,19 +64,78 @@ bool Fire(cRemindRef remind) {
         if (!remind)
             return false;
     }
-    return RunAction(*remind);
+    return !late && RunAction(*remind);
+}
+
+qint64 WallMinute(const QDateTime& moment) {
+    return WallMinute(moment.date(), moment.time());
+}
+
+// The minute a reminder is due: its own day after a snooze, else today.
+qint64 DueMinute(const cRemind& remind, const QDate& today) {
+    return WallMinute(remind.RemindTime.HasDay() ? remind.RemindTime.Date() : today,
+                      remind.RemindTime.Time());
+}
+
+// Loads the new day's list. Records snoozed into the new day and not yet shown live on: a snooze at 23:55
+// for ten minutes still fires at 00:05.
+void StartNewDay(const QDate& day) {
+    QList<cRemindRef> carried;
+    for (const cRemindRef& remind : gReminds) {
+        if (remind->IsNowShow == 0 && remind->RemindTime.HasDay() && remind->RemindTime.Date() >= day &&
+            !IsStartupRemind(remind->RemindType))
+            carried.append(remind);
+    }
+    QString error;
+    if (!LoadTodayReminds(&error)) {
+        // Said once; yesterday's list stays rather than none, and the next day tries again.
+        gRemindsDay = day;
+        MsgBox(error);
+        return;
+    }
+    for (const cRemindRef& remind : carried) {
+        const QString key = RemindKey(remind->RemindID);
+        if (!gReminds.Contains(key))
+            gReminds.Add(remind, key);
+    }
 }
 } // namespace
+
+qint64 WallMinute(const QDate& day, const QTime& time) {
+    return day.toJulianDay() * 24 * 60 + time.hour() * 60 + time.minute();
+}
+
+void FireLate(const cReminds& list, qint64 since, qint64 until, const QDate& today) {
+    const qint64 todayStarts = WallMinute(today, QTime(0, 0));
+    const cReminds snapshot = list;
+    for (const cRemindRef& remind : snapshot) {
+        if (IsStartupRemind(remind->RemindType) || remind->IsNowShow != 0 || remind->IsDoRemind != 0 ||
+            !remind->RemindTime.HasTime())
+            continue;
+        const qint64 due = DueMinute(*remind, today);
+        if (due > since && due < until && due >= todayStarts)
+            Fire(remind, true);
+    }
+}
 
 void OnRemindTimer() {
     if (QuitRequested())
         return;
+    const QDateTime now = Now();
     if (gBeepTime == 1)
-        HourChime(Now());
+        HourChime(now);
     // An error raised by today's list must not leave the timer's handler: it would end the program.
     try {
-        if (gReminds.Count() > 0)
+        if (gRemindsDay.isValid() && now.date() != gRemindsDay)
+            StartNewDay(now.date());
+        // Minutes that no tick saw; a clock that went back leaves none, and what was shown stays shown.
+        const qint64 last = gLastTick.isValid() ? WallMinute(gLastTick) : WallMinute(now);
+        gLastTick = now;
+        if (gReminds.Count() > 0) {
+            if (WallMinute(now) - last > 1)
+                FireLate(gReminds, last, WallMinute(now), now.date());
             CheckReminds(gReminds);
+        }
     } catch (const std::exception& e) {
         MsgBox(QStringLiteral("提醒无法执行：%1").arg(QString::fromStdString(e.what())));
     }

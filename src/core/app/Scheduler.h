@@ -22,10 +22,22 @@ extern const QList<Tone> kChimeTones;
 
 // The chime of the current whole hour has been dealt with. False at start.
 extern bool gHourChimed;
+// The present moment as the last tick read it; invalid before the first tick.
+extern QDateTime gLastTick;
 
-// The tick of timRemind: HourChime with the present moment when gBeepTime is 1, then CheckReminds over
-// gReminds when it holds anything.
+// The tick of timRemind: HourChime with the present moment when gBeepTime is 1; at the first tick of a new
+// calendar day, today's list is loaded afresh (reminders snoozed into the new day and not yet shown are
+// carried over); when whole minutes went by since the last tick (the machine slept, the program was
+// stopped, the clock jumped forward), FireLate over the minutes missed; then CheckReminds over gReminds.
 void OnRemindTimer();
+
+// Fires once, late and without its action, every reminder of the list whose minute lies after `since` and
+// before `until` (wall-clock minutes, see WallMinute) on the day `today`, that is not a start-up reminder,
+// and that has been neither shown nor answered.
+void FireLate(const cReminds& list, qint64 since, qint64 until, const QDate& today);
+
+// A wall-clock moment counted in whole minutes, so that minutes of different days compare.
+qint64 WallMinute(const QDate& day, const QTime& time);
 
 // Sounds the chime at the first tick of minute 0 of an hour from gBeepStartTime to gBeepEndTime (both
 // included), once per hour. Any other minute clears gHourChimed.
@@ -38,6 +50,8 @@ void CheckReminds(const cReminds& list);
 
 // Fires one reminder, in this order: marks it shown (IsNowShow -1), plays its sound file, sounds the alarm
 // tones when pcSound is not 0, shows its pop-up when IsShowForm is 1, then runs its action (WorkType).
+// A late firing (FiredLate) does all of that but the action: a shutdown, a quit or a page opened right after
+// the machine wakes would surprise the user.
 // Nothing is reported; a step that cannot be done (no sound, no screen saver, nothing to open, no windows
 // yet) leaves the others to run.
 void FireRemind(cRemindRef remind);

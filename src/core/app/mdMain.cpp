@@ -17,6 +17,7 @@ qint16 gBeepStartTime = 0;
 qint16 gBeepEndTime = 0;
 qint16 gCloseAuto = 0;
 qint16 gIsUpForm = 0;
+QDate gRemindsDay;
 
 namespace {
 IAppHost& Host() {
@@ -127,10 +128,12 @@ bool LoadTodayReminds(QString* error) {
     // A list that cannot be read leaves the present one in place rather than an empty or partial one.
     // The list raises its errors (a key used twice); they end here, not in the window or timer that asked.
     try {
-        std::optional<cReminds> today = clsRemind().GetTheseRemind(Now().date(), clsRemind::Day, error);
+        const QDate day = Now().date();
+        std::optional<cReminds> today = clsRemind().GetTheseRemind(day, clsRemind::Day, error);
         if (!today)
             return false;
         gReminds = std::move(*today);
+        gRemindsDay = day;
         return true;
     } catch (const std::exception& e) {
         SetError(error, QStringLiteral("今天的提醒无法载入：%1").arg(QString::fromStdString(e.what())));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QtGlobal>
 
@@ -25,6 +26,8 @@ bool IsAutoRun();
 bool SetAutoRun(bool on);
 
 void ShowDefaultWindow();
+// The day gReminds was loaded for; invalid until LoadTodayReminds first succeeds.
+extern QDate gRemindsDay;
 // Replaces gReminds with fresh records of today's reminders. False with a description when they cannot be
 // read; gReminds then stays as it was.
 bool LoadTodayReminds(QString* error = nullptr);

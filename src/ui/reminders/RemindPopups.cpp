@@ -2,6 +2,7 @@
 
 #include "app/mdMain.h"
 #include "app/mdNotify.h"
+#include "reminders/RemindCodes.h"
 #include "reminders/ShapeForm.h"
 #include "services/Clock.h"
 #include "store/Setup.h"
@@ -111,7 +112,16 @@ void RemindPopup::ShowMe(cRemindRef remind) {
     remind_ = std::move(remind);
     if (remind_) {
         // The date shows too once a snooze gave the time one.
-        lblTime->setText(timePrefix_ + remind_->RemindTime.ToString());
+        QString time = timePrefix_ + remind_->RemindTime.ToString();
+        if (remind_->FiredLate) {
+            // Shown after the machine slept through its minute: say so, and that its action was left out.
+            time += QStringLiteral(" (已过时 %1)").arg(remind_->RemindTime.HourMinute());
+            for (const WorkTypeEntry& action : WorkTypeEntries()) {
+                if (action.value == remind_->WorkType && action.value != WorkType::None)
+                    time += QStringLiteral("\n未执行: ") + action.caption;
+            }
+        }
+        lblTime->setText(time);
         SetText(remind_->RemindText);
     }
     show();
@@ -258,7 +268,8 @@ frmRemindShowDraw::frmRemindShowDraw(const QImage& picture)
     const QSize size = picture_.isNull() ? QSize(460, 381) : picture_.size();
     resize(size);
     lblRemind->setGeometry(40, size.height() * 30 / 100, size.width() - 80, size.height() * 30 / 100);
-    lblTime->setGeometry(40, size.height() * 62 / 100, size.width() - 80, 20);
+    lblTime->setGeometry(40, size.height() * 62 / 100, size.width() - 80, 40);
+    lblTime->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     answers->setGeometry(26, size.height() - 119, 290, 90);
 }
 

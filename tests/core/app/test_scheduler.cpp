@@ -3,6 +3,7 @@
 
 #include "app/Scheduler.h"
 #include "app/mdMain.h"
+#include "reminders/clsRemind.h"
 #include "services/Shell.h"
 
 #include <QTimeZone>
@@ -49,6 +50,8 @@ private Q_SLOTS:
         gBeepTime = 0;
         gBeepStartTime = 8;
         gBeepEndTime = 18;
+        gLastTick = QDateTime();
+        gRemindsDay = QDate();
     }
     void cleanup() { gReminds = cReminds(); }
 
@@ -141,13 +144,77 @@ private Q_SLOTS:
         QCOMPARE(firedAt, QDateTime(kDay, QTime(14, 30, 1)));
     }
 
-    void aMinuteMissedIsNotMadeUp() {
+    void aMinuteNoTickSawFiresLateWithoutItsAction() {
+        TestServices services;
+        RemindFakes fakes;
+        const cRemindRef a =
+            AddTo(gReminds, "a", " 000", QTime(14, 30), "a.wav", 0, 1, 1, WorkType::CloseProgram);
+        RunTicks(services.clock, QDateTime(kDay, QTime(14, 29)), QDateTime(kDay, QTime(14, 30)));
+        RunTicks(services.clock, QDateTime(kDay, QTime(14, 31)), QDateTime(kDay, QTime(15, 0)));
+        QCOMPARE(fakes.log, (QStringList{"sound:a.wav", "popup:1:a"}));
+        QVERIFY(a->FiredLate);
+        QCOMPARE(a->IsNowShow, qint16(-1));
+    }
+
+    void aGapOf90MinutesFiresWhatFellInsideOnceEachLate() {
+        TestServices services;
+        RemindFakes fakes;
+        AddTo(gReminds, "before", " 000", QTime(12, 59), "before.wav");
+        AddTo(gReminds, "in1", " 000", QTime(13, 15), "in1.wav", 0, 0, 1, WorkType::ScreenSaver);
+        AddTo(gReminds, "answered", " 000", QTime(13, 20), "answered.wav")->IsDoRemind = 1;
+        AddTo(gReminds, "startup", "A001", QTime(13, 40), "startup.wav");
+        AddTo(gReminds, "in2", " 000", QTime(14, 20), "in2.wav", 0, 0, 1, WorkType::OpenTarget,
+              QStringLiteral("Http:example.org"));
+        AddTo(gReminds, "now", " 000", QTime(14, 30), "now.wav", 0, 0, 1, WorkType::ScreenSaver);
+        AddTo(gReminds, "later", " 000", QTime(15, 0), "later.wav");
+        // Ticks up to 13:00, then the machine sleeps until 14:30.
+        RunTicks(services.clock, QDateTime(kDay, QTime(12, 58)), QDateTime(kDay, QTime(13, 0, 3)));
+        fakes.log.clear();
+        RunTicks(services.clock, QDateTime(kDay, QTime(14, 30)), QDateTime(kDay, QTime(14, 35)));
+        QCOMPARE(Fired(fakes.log), (QStringList{"in1.wav", "in2.wav", "now.wav"}));
+        // Only the reminder of the present minute runs its action.
+        QCOMPARE(fakes.log.count(QStringLiteral("screensaver")), 1);
+        QVERIFY(fakes.shell.opened.isEmpty());
+        QVERIFY(gReminds.Item(QStringLiteral("Kin1"))->FiredLate);
+        QVERIFY(!gReminds.Item(QStringLiteral("Know"))->FiredLate);
+    }
+
+    void aClockGoingBackFiresNothingTwice() {
         TestServices services;
         RemindFakes fakes;
         AddTo(gReminds, "a", " 000", QTime(14, 30), "a.wav");
-        RunTicks(services.clock, QDateTime(kDay, QTime(14, 29)), QDateTime(kDay, QTime(14, 30)));
-        RunTicks(services.clock, QDateTime(kDay, QTime(14, 31)), QDateTime(kDay, QTime(15, 0)));
-        QVERIFY(fakes.log.isEmpty());
+        AddTo(gReminds, "b", " 000", QTime(14, 10), "b.wav");
+        RunTicks(services.clock, QDateTime(kDay, QTime(14, 0)), QDateTime(kDay, QTime(14, 31)));
+        RunTicks(services.clock, QDateTime(kDay, QTime(13, 0)), QDateTime(kDay, QTime(14, 40)));
+        QCOMPARE(Fired(fakes.log), (QStringList{"b.wav", "a.wav"}));
+    }
+
+    void theFirstTickOfANewDayLoadsItsList() {
+        TestServices services;
+        RemindFakes fakes;
+        QVERIFY(services.OpenDatabase());
+        const QDate tomorrow = kDay.addDays(1);
+        const auto add = [](const QTime& time, const QDate& day, const QString& sound) {
+            return clsRemind().Add(QStringLiteral(" "), time, day, 0, 1, sound, 0, QStringLiteral("File:"),
+                                   sound, 0, QStringLiteral("0"), 0, QString());
+        };
+        QVERIFY(!add(QTime(9, 0), kDay, QStringLiteral("yesterday.wav")).isEmpty());
+        QVERIFY(!add(QTime(23, 50), kDay, QStringLiteral("snoozed.wav")).isEmpty());
+        QVERIFY(!add(QTime(8, 0), tomorrow, QStringLiteral("today.wav")).isEmpty());
+        services.clock.now = QDateTime(kDay, QTime(23, 49));
+        QVERIFY(LoadTodayReminds());
+
+        RunTicks(services.clock, QDateTime(kDay, QTime(23, 49)), QDateTime(kDay, QTime(23, 55)));
+        // What the pop-up's snooze of ten minutes does at 23:55.
+        for (const cRemindRef& remind : gReminds) {
+            if (remind->SoundFile == QLatin1String("snoozed.wav")) {
+                remind->IsNowShow = 0;
+                remind->RemindTime = cMoment::At(QDateTime(kDay, QTime(23, 55)).addSecs(600));
+            }
+        }
+        RunTicks(services.clock, QDateTime(kDay, QTime(23, 55)), QDateTime(tomorrow, QTime(9, 5)));
+        QCOMPARE(Fired(fakes.log), (QStringList{"snoozed.wav", "snoozed.wav", "today.wav"}));
+        QCOMPARE(gRemindsDay, tomorrow);
     }
 
     void skipsStartupAndShownRows() {
@@ -378,7 +445,7 @@ private Q_SLOTS:
         QCOMPARE(Fired(fakes.log), QStringList{"plain.wav"});
     }
 
-    void clocksGoingForwardSkipTheMinute() {
+    void clocksGoingForwardFireTheSkippedMinuteLate() {
         TestServices services;
         RemindFakes fakes;
         const QTimeZone berlin("Europe/Berlin");
@@ -389,7 +456,8 @@ private Q_SLOTS:
         const QDateTime to = QDateTime(QDate(2009, 3, 29), QTime(3, 40), berlin);
         QCOMPARE(from.secsTo(to), qint64(50 * 60));
         RunTicks(services.clock, from, to);
-        QVERIFY(fakes.log.isEmpty());
+        QCOMPARE(Fired(fakes.log), QStringList{"a.wav"});
+        QVERIFY(gReminds.Item(1)->FiredLate);
     }
 
     void clocksGoingBackFireOnce() {

@@ -48,6 +48,7 @@ struct World {
         gIsUpForm = 0;
         gCloseAuto = 0;
         gBeepTime = 0;
+        gLastTick = QDateTime();
     }
     ~World() {
         // Windows left open by a test; a window's own pop-up parts go with it.

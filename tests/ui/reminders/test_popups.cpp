@@ -1,9 +1,11 @@
 #include "Fakes.h"
 
+#include "reminders/RemindCodes.h"
 #include "reminders/RemindPopups.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -106,6 +108,22 @@ private Q_SLOTS:
         }
         QVERIFY(shown.Minutes()->hasFocus() || shown.Minutes()->lineEdit()->hasFocus());
         QVERIFY(shown.SnoozeChosen());
+    }
+
+    void aLateReminderSaysSoAndNamesTheActionLeftOut_data() { AddStyles(); }
+    void aLateReminderSaysSoAndNamesTheActionLeftOut() {
+        QFETCH(PopupMaker, make);
+        TestServices services;
+        const cRemindRef remind = std::make_shared<cRemind>();
+        remind->RemindTime = cMoment::TimeOfDay(QTime(9, 5));
+        remind->WorkType = WorkType::Shutdown;
+        remind->FiredLate = true;
+        QPointer<RemindPopup> popup = make();
+        popup->ShowMe(remind);
+        const QString time = popup->findChild<QLabel*>(QStringLiteral("lblTime"))->text();
+        QVERIFY2(time.contains(QStringLiteral("09:05 (已过时 09:05)")), qPrintable(time));
+        QVERIFY2(time.contains(QStringLiteral("未执行: 关机")), qPrintable(time));
+        delete popup.data();
     }
 
     void escapeAndTheCloseBoxLeaveThePopupUnanswered_data() { AddStyles(); }
