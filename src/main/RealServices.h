@@ -3,6 +3,7 @@
 // The real services of the program, installed for as long as this object lives. Only the program and its
 // start-up probe include this; tests install fakes instead.
 #include "DesktopShell.h"
+#include "FreedesktopNotifier.h"
 #include "LinuxScreenSaver.h"
 #include "LinuxSpeaker.h"
 #include "PulseSoundPlayer.h"
@@ -43,9 +44,11 @@ struct RealServices {
     ServiceGuard<IShell> shellGuard{&shell};
     ServiceGuard<IScreenSaver> screenSaverGuard{&screenSaver};
 
-    // The windows that firing opens: pop-ups and the power-action countdown.
+    // The windows that firing opens: pop-ups and the power-action countdown, with a desktop notification.
     QtRemindUi remindUi;
     ServiceGuard<IRemindUi> remindUiGuard{&remindUi};
+    FreedesktopNotifier notifier;
+    ServiceGuard<INotifier> notifierGuard{&notifier};
 
     QtFileDialog fileDialog;
     ServiceGuard<IFileDialog> fileDialogGuard{&fileDialog};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/AppHost.h"
+#include "services/Notifier.h"
 #include "services/RemindUi.h"
 #include "services/ScreenSaver.h"
 #include "services/Shell.h"
@@ -133,4 +134,30 @@ private:
     ServiceGuard<IScreenSaver> screenSaverGuard_{&screenSaver};
     ServiceGuard<IRemindUi> uiGuard_{&ui};
     ServiceGuard<IAppHost> hostGuard_{&host};
+};
+
+// Records notifications instead of showing them. With `available` false it answers as a desktop without a
+// notification service does: no handle.
+class FakeNotifier final : public INotifier {
+public:
+    struct Sent {
+        QString summary;
+        QString body;
+        bool critical = false;
+        std::function<void()> onActivated;
+        bool withdrawn = false;
+    };
+    QList<Sent> sent;
+    bool available = true;
+    quint32 Notify(const QString& summary, const QString& body, bool critical,
+                   std::function<void()> onActivated) override {
+        if (!available)
+            return 0;
+        sent.append(Sent{summary, body, critical, std::move(onActivated), false});
+        return quint32(sent.size());
+    }
+    void Withdraw(quint32 handle) override {
+        if (handle >= 1 && handle <= quint32(sent.size()))
+            sent[handle - 1].withdrawn = true;
+    }
 };

@@ -5,6 +5,7 @@
 #include "reminders/RemindCodes.h"
 #include "reminders/ShapeForm.h"
 #include "services/Clock.h"
+#include "services/Notifier.h"
 #include "store/Setup.h"
 #include "widgets/WindowHelpers.h"
 
@@ -20,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -125,6 +127,25 @@ void RemindPopup::ShowMe(cRemindRef remind) {
         SetText(remind_->RemindText);
     }
     show();
+    Notify();
+}
+
+void RemindPopup::Notify() {
+    if (!remind_ || notification_ != 0 || !Service<INotifier>::IsSet())
+        return;
+    const QString enabled = GetSetup(QStringLiteral("IsNotify"));
+    if (!enabled.trimmed().isEmpty() && TextToInt16(enabled) == 0)
+        return;
+    const bool power = remind_->WorkType == WorkType::Restart || remind_->WorkType == WorkType::Shutdown;
+    QPointer<RemindPopup> self(this);
+    notification_ = Service<INotifier>::Get().Notify(
+        QStringLiteral("提醒 %1").arg(remind_->RemindTime.HourMinute()), remind_->RemindText, power, [self] {
+            if (!self)
+                return;
+            self->show();
+            self->raise();
+            self->activateWindow();
+        });
 }
 
 void RemindPopup::CloseMe() {
@@ -143,6 +164,9 @@ void RemindPopup::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (notification_ != 0 && Service<INotifier>::IsSet())
+        Service<INotifier>::Get().Withdraw(notification_);
+    notification_ = 0;
     // Not QDialog's: it would route the close through reject(), which stays shut.
     QWidget::closeEvent(event);
 }

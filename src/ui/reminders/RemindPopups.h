@@ -46,12 +46,15 @@ protected:
 
 private:
     void Answer();
+    // The desktop notification beside the window, unless the user turned them off ("IsNotify" "0").
+    void Notify();
 
     cRemindRef remind_;
     QString timePrefix_;
     int flashes_ = 0;
     bool loaded_ = false;
     bool closeAllowed_ = false;
+    quint32 notification_ = 0; // 0: none sent
 };
 
 // The plain pop-up: white, the text in a light yellow box.

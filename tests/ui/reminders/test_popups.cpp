@@ -1,7 +1,9 @@
 #include "Fakes.h"
+#include "FakesRemind.h"
 
 #include "reminders/RemindCodes.h"
 #include "reminders/RemindPopups.h"
+#include "store/Setup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,11 +28,17 @@ using PopupMaker = std::function<RemindPopup*()>;
 // A shown, active pop-up for a reminder due at 14:31, as the window manager hands it to the user.
 struct ShownPopup {
     TestServices services;
+    FakeNotifier notifier;
+    ServiceGuard<INotifier> notifierGuard{&notifier};
     cRemindRef remind = std::make_shared<cRemind>();
     QPointer<RemindPopup> popup;
 
-    explicit ShownPopup(const PopupMaker& make) {
+    explicit ShownPopup(const PopupMaker& make, const std::function<void(ShownPopup&)>& before = {}) {
         services.clock.now = kNow;
+        if (!services.OpenDatabase())
+            qFatal("no database");
+        if (before)
+            before(*this);
         remind->RemindText = QStringLiteral("开会");
         remind->RemindTime = cMoment::TimeOfDay(QTime(14, 31));
         popup = make();
@@ -124,6 +132,46 @@ private Q_SLOTS:
         QVERIFY2(time.contains(QStringLiteral("09:05 (已过时 09:05)")), qPrintable(time));
         QVERIFY2(time.contains(QStringLiteral("未执行: 关机")), qPrintable(time));
         delete popup.data();
+    }
+
+    void aNotificationGoesWithThePopupAndLeavesWithTheAnswer() {
+        ShownPopup shown([] { return new frmRemindShow; },
+                         [](ShownPopup& s) { s.remind->WorkType = WorkType::Shutdown; });
+        QCOMPARE(shown.notifier.sent.size(), 1);
+        const FakeNotifier::Sent& sent = shown.notifier.sent.first();
+        QCOMPARE(sent.summary, QStringLiteral("提醒 14:31"));
+        QCOMPARE(sent.body, QStringLiteral("开会"));
+        QVERIFY(sent.critical);
+        QVERIFY(!sent.withdrawn);
+        // Activating it brings the pop-up to the front, even from behind another window.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        sent.onActivated();
+        QVERIFY(QTest::qWaitForWindowActive(shown.popup));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(shown.notifier.sent.first().withdrawn);
+    }
+
+    void noNotificationWhenTurnedOffOrNoServiceAnswers_data() {
+        QTest::addColumn<QString>("isNotify");
+        QTest::addColumn<bool>("available");
+        QTest::newRow("turned off") << "0" << true;
+        QTest::newRow("no service") << "1" << false;
+    }
+    void noNotificationWhenTurnedOffOrNoServiceAnswers() {
+        QFETCH(QString, isNotify);
+        QFETCH(bool, available);
+        ShownPopup shown([] { return new frmRemindShow; },
+                         [&](ShownPopup& s) {
+                             QVERIFY(SetSetup(QStringLiteral("IsNotify"), isNotify));
+                             s.notifier.available = available;
+                         });
+        QVERIFY(shown.notifier.sent.isEmpty());
+        QVERIFY(shown.services.messageBox.shown.isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(shown.remind->IsDoRemind, qint16(1));
     }
 
     void escapeAndTheCloseBoxLeaveThePopupUnanswered_data() { AddStyles(); }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "services/Notifier.h"
+
+#include <QDBusConnection>
+#include <QHash>
+#include <QObject>
+
+class QDBusPendingCallWatcher;
+
+// org.freedesktop.Notifications over D-Bus. Calls are asynchronous, so a notification server that is slow
+// or missing never holds up the firing of a reminder; the server's own identifier arrives later and is
+// mapped to the handle handed out at once.
+class FreedesktopNotifier final : public QObject, public INotifier {
+    Q_OBJECT
+
+public:
+    explicit FreedesktopNotifier(const QDBusConnection& bus = QDBusConnection::sessionBus());
+
+    quint32 Notify(const QString& summary, const QString& body, bool critical,
+                   std::function<void()> onActivated) override;
+    void Withdraw(quint32 handle) override;
+
+private Q_SLOTS:
+    void OnActionInvoked(uint id, const QString& action);
+    void OnNotificationClosed(uint id, uint reason);
+
+private:
+    struct Entry {
+        uint serverId = 0; // 0 until the server answered
+        bool withdrawn = false;
+        std::function<void()> onActivated;
+    };
+    void Close(uint serverId);
+    void OnNotified(quint32 handle, QDBusPendingCallWatcher* watcher);
+
+    QDBusConnection bus_;
+    QHash<quint32, Entry> entries_;
+    quint32 lastHandle_ = 0;
+};
