@@ -11,4 +11,4 @@ export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config
 ./build/default/orvregsvr -s "$PWD/build/default/libOrvButton.so"
 unset QT_QPA_PLATFORM
 xvfb-run -a -s "-screen 0 1280x800x24" ./build/default/quillon_shots docs
-echo "docs/popup_plain.png, popup_picture.png, popup_drawn.png, countdown.png and about.png written."
+echo "docs/popup_plain.png, popup_picture.png, popup_drawn.png, popup_late.png, countdown.png and about.png written."

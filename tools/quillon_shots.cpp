@@ -3,6 +3,7 @@
 #include "app/frmAbout.h"
 #include "app/frmDoSystem.h"
 #include "app/mdMain.h"
+#include "reminders/RemindCodes.h"
 #include "reminders/RemindPopups.h"
 #include "services/Clock.h"
 #include "services/MessageBox.h"
@@ -81,6 +82,14 @@ int main(int argc, char* argv[]) {
     snoozed->RemindTime = cMoment::At(QDate(2026, 12, 17), QTime(14, 40));
     drawn->ShowMe(snoozed);
     ok &= Save(drawn, folder + QStringLiteral("/popup_drawn.png"));
+
+    // Shown after the machine slept through its minute: late, and its action left out.
+    auto late = std::make_shared<cRemind>(*remind);
+    late->FiredLate = true;
+    late->WorkType = WorkType::Shutdown;
+    auto* latePopup = new frmRemindShow;
+    latePopup->ShowMe(late);
+    ok &= Save(latePopup, folder + QStringLiteral("/popup_late.png"));
 
     auto* countdown = new frmDoSystem;
     countdown->ShowMe(1);
