@@ -7,7 +7,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -61,6 +64,96 @@ private:
     const ClassEntry& entry_;
 };
 
+// A key as QSettings writes it into an ini file, read back: a backslash stands for "/", "%XX" and "%UXXXX"
+// for other characters.
+QString IniKey(QByteArrayView raw) {
+    if (raw == QByteArrayView("%General"))
+        return QStringLiteral("general");
+    QString key;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '\\') {
+            key += QLatin1Char('/');
+            continue;
+        }
+        if (c == '%') {
+            const bool wide = i + 1 < raw.size() && raw[i + 1] == 'U';
+            const qsizetype digits = wide ? 4 : 2;
+            const qsizetype start = i + (wide ? 2 : 1);
+            bool ok = false;
+            const uint code =
+                start + digits <= raw.size() ? raw.sliced(start, digits).toByteArray().toUInt(&ok, 16) : 0;
+            if (ok) {
+                key += QChar(char16_t(code));
+                i = start + digits - 1;
+                continue;
+            }
+        }
+        key += QLatin1Char(c);
+    }
+    return key;
+}
+
+bool SameLibrary(const QString& recorded, const QString& own) {
+    if (recorded.isEmpty() || own.isEmpty())
+        return false;
+    const QFileInfo file(recorded);
+    const QString canonical = file.canonicalFilePath();
+    return (canonical.isEmpty() ? file.absoluteFilePath() : canonical) == own;
+}
+
+// The registry's keys that belong to the library at `own`: every entry of a class whose server is that
+// library, and every program identifier that names such a class. Another copy of the library (another
+// path) keeps its entries.
+QSet<QString> OwnKeys(const QString& path, const QString& own) {
+    QSet<QString> keys;
+    const QSettings registry(path, QSettings::IniFormat);
+    QSet<QString> classes;
+    for (const QString& key : registry.allKeys()) {
+        const QStringList parts = key.split(QLatin1Char('/'));
+        if (parts.size() == 3 && parts[0] == QLatin1String("CLSID") &&
+            parts[2] == QLatin1String("InprocServer") && SameLibrary(registry.value(key).toString(), own))
+            classes.insert(parts[1]);
+    }
+    for (const QString& key : registry.allKeys()) {
+        const QStringList parts = key.split(QLatin1Char('/'));
+        if (parts.size() >= 2 && parts[0] == QLatin1String("CLSID") && classes.contains(parts[1]))
+            keys.insert(key);
+        else if (parts.size() == 2 && parts[0] == QLatin1String("ProgID") &&
+                 classes.contains(registry.value(key).toString().trimmed()))
+            keys.insert(key);
+    }
+    return keys;
+}
+
+// The ini text without the lines of those keys; every other line stays byte for byte as it was.
+QByteArray WithoutKeys(const QByteArray& text, const QSet<QString>& keys) {
+    QByteArray result;
+    result.reserve(text.size());
+    QString section;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        end = end < 0 ? text.size() : end + 1;
+        const QByteArrayView line = QByteArrayView(text).sliced(start, end - start);
+        start = end;
+        const QByteArrayView content = line.trimmed();
+        if (content.startsWith('[') && content.endsWith(']')) {
+            const QByteArrayView name = content.sliced(1, content.size() - 2).trimmed();
+            section = name == QByteArrayView("General") ? QString() : IniKey(name);
+        } else if (!content.startsWith(';') && !content.startsWith('#')) {
+            const qsizetype equals = content.indexOf('=');
+            if (equals > 0) {
+                const QString key = IniKey(content.first(equals).trimmed());
+                if (keys.contains(section.isEmpty() ? key : section + QLatin1Char('/') + key))
+                    continue;
+            }
+        }
+        result += line;
+    }
+    return result;
+}
+
 } // namespace
 
 QString OrvRegistry::Path() {
@@ -100,13 +193,18 @@ extern "C" std::int32_t DllUnregisterServer(void) {
     const QString path = OrvRegistry::Path();
     if (!QFileInfo::exists(path))
         return OrvRegistry::kOk;
-    QSettings registry(path, QSettings::IniFormat);
-    for (const ClassEntry& entry : kClasses) {
-        registry.remove(QStringLiteral("ProgID/") + QString::fromLatin1(entry.progId));
-        registry.remove(QStringLiteral("CLSID/") + QString::fromLatin1(entry.clsid));
-    }
-    registry.sync();
-    return registry.status() == QSettings::NoError ? OrvRegistry::kOk : OrvRegistry::kSelfRegClass;
+    const QSet<QString> keys = OwnKeys(path, OrvRegistry::LibraryPath());
+    if (keys.isEmpty())
+        return OrvRegistry::kOk;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return OrvRegistry::kSelfRegClass;
+    const QByteArray text = file.readAll();
+    file.close();
+    QSaveFile save(path);
+    if (!save.open(QIODevice::WriteOnly) || save.write(WithoutKeys(text, keys)) < 0 || !save.commit())
+        return OrvRegistry::kSelfRegClass;
+    return OrvRegistry::kOk;
 }
 
 extern "C" std::int32_t DllGetClassObject(const char* clsid, const char* iid, void** object) {

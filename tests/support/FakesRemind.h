@@ -24,6 +24,8 @@ public:
         if (onPlay)
             onPlay();
     }
+    void StopSoundFile(const QString& path) override { log_.append(QStringLiteral("stop-sound:") + path); }
+    void StopSound() override { log_.append(QStringLiteral("stop-sound")); }
 
 private:
     QStringList& log_;

@@ -163,7 +163,7 @@ void CheckReminds(const cReminds& list) {
             continue;
         if (remind->IsNowShow != 0)
             continue;
-        // The present time is read for each record: a sound played for an earlier one takes time.
+        // The present time is read for each record: the tones and action of an earlier one take time.
         // Once a reminder has quit the program, the process is ending: nothing more fires.
         if (Now().toString(QStringLiteral("HH:mm")) == remind->RemindTime.HourMinute() && Fire(remind))
             return;
@@ -180,6 +180,11 @@ void FireStartupReminds() {
         if (IsStartupRemind(remind->RemindType) && Fire(remind))
             return;
     }
+}
+
+void StopRemindSound(const cRemind& remind) {
+    if (!remind.SoundFile.isEmpty() && Service<ISoundPlayer>::IsSet())
+        Service<ISoundPlayer>::Get().StopSoundFile(remind.SoundFile);
 }
 
 void BeepAlarm() {

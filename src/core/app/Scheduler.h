@@ -7,7 +7,8 @@
 
 // The scheduler: the hourly chime and the firing of today's reminders. The hidden host window owns the
 // timer timRemind (3000 ms) and calls OnRemindTimer on every tick; when it loads at start-up it calls
-// FireStartupReminds once. Everything runs on the user-interface thread; sound and tones block it.
+// FireStartupReminds once. Everything runs on the user-interface thread; the tones block it, a sound file
+// plays on beside it.
 
 // One speaker tone.
 struct Tone {
@@ -48,7 +49,7 @@ void HourChime(const QDateTime& now);
 // reminder has quit the program ("关闭本程序"), nothing more fires.
 void CheckReminds(const cReminds& list);
 
-// Fires one reminder, in this order: marks it shown (IsNowShow -1), plays its sound file, sounds the alarm
+// Fires one reminder, in this order: marks it shown (IsNowShow -1), starts its sound file, sounds the alarm
 // tones when pcSound is not 0, shows its pop-up when IsShowForm is 1, then runs its action (WorkType).
 // A late firing (FiredLate) does all of that but the action: a shutdown, a quit or a page opened right after
 // the machine wakes would surprise the user.
@@ -59,6 +60,9 @@ void FireRemind(cRemindRef remind);
 // Fires, in list order, every start-up reminder ("A") of gReminds, whatever its time and state. Called once
 // by the host window when it loads. Stops, like CheckReminds, once one of them has quit the program.
 void FireStartupReminds();
+
+// Stops the reminder's sound file if it still plays: its pop-up was answered.
+void StopRemindSound(const cRemind& remind);
 
 // The reminder alarm pattern on the speaker. Also the editor's test beep.
 void BeepAlarm();

@@ -7,6 +7,7 @@
 #include "services/Clock.h"
 #include "services/ErrorOut.h"
 #include "services/MessageBox.h"
+#include "services/SoundService.h"
 #include "store/Database.h"
 #include "store/Setup.h"
 
@@ -80,6 +81,8 @@ void QuitApp() {
     if (quitting || QuitRequested())
         return;
     quitting = true;
+    if (Service<ISoundPlayer>::IsSet())
+        Service<ISoundPlayer>::Get().StopSound();
     Host().RemoveTrayIcon();
     Host().CloseAllWindows();
     Host().ExitProcess(0);

@@ -1,31 +1,27 @@
 #include "power/LogindPower.h"
 
-#include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
+#include "DBusCall.h"
 
 namespace {
-// "yes" lets the user act now; "challenge" would ask for a password, which a countdown cannot wait for.
-bool Can(const QString& method) {
-    QDBusInterface manager(QStringLiteral("org.freedesktop.login1"),
-                           QStringLiteral("/org/freedesktop/login1"),
-                           QStringLiteral("org.freedesktop.login1.Manager"), QDBusConnection::systemBus());
-    if (!manager.isValid())
-        return false;
-    const QDBusReply<QString> reply = manager.call(method);
-    return reply.isValid() && reply.value() == QLatin1String("yes");
-}
-
-bool Ask(const QString& method) {
-    QDBusInterface manager(QStringLiteral("org.freedesktop.login1"),
-                           QStringLiteral("/org/freedesktop/login1"),
-                           QStringLiteral("org.freedesktop.login1.Manager"), QDBusConnection::systemBus());
-    if (!manager.isValid())
-        return false;
-    const QDBusMessage reply = manager.call(method, false /* interactive */);
-    return reply.type() == QDBusMessage::ReplyMessage;
+QDBusMessage CallManager(const QDBusConnection& bus, const QString& method, const QVariantList& arguments,
+                         int timeoutMs) {
+    return CallDBusMethod(bus, QStringLiteral("org.freedesktop.login1"),
+                          QStringLiteral("/org/freedesktop/login1"),
+                          QStringLiteral("org.freedesktop.login1.Manager"), method, arguments, timeoutMs);
 }
 } // namespace
+
+// "yes" lets the user act now; "challenge" would ask for a password, which a countdown cannot wait for.
+bool LogindPower::Can(const QString& method) {
+    const QDBusMessage reply = CallManager(bus_, method, {}, timeoutMs_);
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1 &&
+           reply.arguments().constFirst().toString() == QLatin1String("yes");
+}
+
+bool LogindPower::Ask(const QString& method) {
+    const QDBusMessage reply = CallManager(bus_, method, {QVariant(false) /* interactive */}, timeoutMs_);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
 
 bool LogindPower::CanPowerOff() {
     return Can(QStringLiteral("CanPowerOff"));

@@ -1,5 +1,6 @@
 #include "reminders/RemindPopups.h"
 
+#include "app/Scheduler.h"
 #include "app/mdMain.h"
 #include "app/mdNotify.h"
 #include "reminders/RemindCodes.h"
@@ -204,6 +205,7 @@ bool RemindPopup::eventFilter(QObject* watched, QEvent* event) {
 void RemindPopup::Answer() {
     SetTrayIcon(QApplication::windowIcon());
     if (remind_) {
+        StopRemindSound(*remind_);
         if (optKnow->isChecked()) {
             remind_->IsDoRemind = 1;
         } else if (optSnooze->isChecked()) {

@@ -268,8 +268,8 @@ private Q_SLOTS:
         AddTo(gReminds, "next", " 000", QTime(14, 30), "next.wav");
         services.clock.now = QDateTime(kDay, QTime(14, 30, 2));
         OnRemindTimer();
-        QCOMPARE(fakes.log,
-                 (QStringList{"sound:quit.wav", "RemoveTrayIcon", "CloseAllWindows", "ExitProcess(0)"}));
+        QCOMPARE(fakes.log, (QStringList{"sound:quit.wav", "stop-sound", "RemoveTrayIcon", "CloseAllWindows",
+                                         "ExitProcess(0)"}));
 
         gReminds = cReminds();
         fakes.log.clear();
@@ -291,13 +291,13 @@ private Q_SLOTS:
         };
         gIsUpForm = 7; // loading the setup flags, a later step, would overwrite it
         QVERIFY(RunStartup());
-        QCOMPARE(fakes.log, (QStringList{"LoadHostWindow", "sound:s-quit.wav", "RemoveTrayIcon",
+        QCOMPARE(fakes.log, (QStringList{"LoadHostWindow", "sound:s-quit.wav", "stop-sound", "RemoveTrayIcon",
                                          "CloseAllWindows", "ExitProcess(0)"}));
         QCOMPARE(gIsUpForm, qint16(7));
         // The tick of the ending process fires nothing, and a second quit closes nothing again.
         OnRemindTimer();
         QuitApp();
-        QCOMPARE(fakes.log.size(), 5);
+        QCOMPARE(fakes.log.size(), 6);
     }
 
     void anErrorWhileFiringIsReportedAndTheTickGoesOn() {
@@ -329,7 +329,7 @@ private Q_SLOTS:
         RemindFakes fakes;
         AddTo(gReminds, "a", " 000", QTime(14, 30), "a.wav");
         AddTo(gReminds, "b", " 000", QTime(14, 30), "b.wav");
-        // The first sound lasts past the minute: the second row's minute has gone when it is looked at.
+        // Firing the first lasts past the minute: the second row's minute has gone when it is looked at.
         fakes.sound.onPlay = [&] { services.clock.now = QDateTime(kDay, QTime(14, 31, 5)); };
         services.clock.now = QDateTime(kDay, QTime(14, 30, 58));
         OnRemindTimer();
@@ -360,7 +360,7 @@ private Q_SLOTS:
                               << QStringList{popup.arg(1), "open:mailto:someone@example.org"};
         QTest::newRow("close the program")
             << 1 << 1 << 3 << ""
-            << QStringList{popup.arg(1), "RemoveTrayIcon", "CloseAllWindows", "ExitProcess(0)"};
+            << QStringList{popup.arg(1), "stop-sound", "RemoveTrayIcon", "CloseAllWindows", "ExitProcess(0)"};
         QTest::newRow("restart") << 1 << 1 << 4 << "" << QStringList{popup.arg(1), "countdown:2:text R"};
         QTest::newRow("shut down") << 1 << 1 << 5 << "" << QStringList{popup.arg(1), "countdown:1:text R"};
         QTest::newRow("unknown action") << 1 << 1 << 6 << "File:/x" << QStringList{popup.arg(1)};

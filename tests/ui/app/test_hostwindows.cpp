@@ -217,6 +217,29 @@ private Q_SLOTS:
         QVERIFY(!TrayIcon());
     }
 
+    // The sound plays on while the pop-up is shown; the answer, either one, ends it.
+    void answeringStopsItsSound_data() {
+        QTest::addColumn<bool>("snooze");
+        QTest::newRow("acknowledged") << false;
+        QTest::newRow("snoozed") << true;
+    }
+    void answeringStopsItsSound() {
+        QFETCH(bool, snooze);
+        World world;
+        const QString sound = QStringLiteral("/media/会议 ding.wav");
+        QVERIFY(!clsRemind()
+                     .Add(QStringLiteral(" "), QTime(14, 31), kToday, 1, 1, QStringLiteral("开会"), 0,
+                          QStringLiteral("File:"), sound, 0, QStringLiteral("0"), 0, QString())
+                     .isEmpty());
+        LoadTodayReminds();
+        world.Tick();
+        QCOMPARE(Popups().size(), 1);
+        QCOMPARE(world.fakes.log, QStringList{QStringLiteral("sound:") + sound});
+        Answer(Popups().first(), snooze, QStringLiteral("5"));
+        QCOMPARE(world.fakes.log,
+                 (QStringList{QStringLiteral("sound:") + sound, QStringLiteral("stop-sound:") + sound}));
+    }
+
     void minutesBoxTakingFocusSelectsSnooze() {
         World world;
         world.AddReminder(QTime(14, 31), 3);
