@@ -12,20 +12,36 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 class FakeClock final : public IClock {
 public:
     QDateTime now = QDateTime(QDate(2009, 3, 15), QTime(14, 30, 0));
     QDateTime Now() const override { return now; }
 };
 
-// Records every message shown and answers with the preset answers, then with `defaultAnswer`.
+// Records every message shown (with its title, buttons and icon) and answers with the preset answers, then
+// with `defaultAnswer`.
 class FakeMessageBox final : public IMessageBox {
 public:
     QStringList shown;
+    QStringList titles;
+    QList<Buttons> buttons;
+    QList<Icon> icons;
     QList<Answer> answers;
     Answer defaultAnswer = Answer::Ok;
-    Answer Show(const QString& text, Buttons, Icon) override {
+    // Called during each message, so a test can look at the window state (the focus) when it appeared.
+    std::function<void()> onShow;
+    Answer Show(const QString& text, Buttons buttonsShown, Icon icon) override {
+        return ShowTitled(QStringLiteral("Quillon"), text, buttonsShown, icon);
+    }
+    Answer ShowTitled(const QString& title, const QString& text, Buttons buttonsShown, Icon icon) override {
         shown.append(text);
+        titles.append(title);
+        buttons.append(buttonsShown);
+        icons.append(icon);
+        if (onShow)
+            onShow();
         return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
     }
 };

@@ -4,8 +4,13 @@
 #include <QMessageBox>
 
 IMessageBox::Answer QtMessageBox::Show(const QString& text, Buttons buttons, Icon icon) {
+    return ShowTitled(QStringLiteral("Quillon"), text, buttons, icon);
+}
+
+IMessageBox::Answer QtMessageBox::ShowTitled(const QString& title, const QString& text, Buttons buttons,
+                                             Icon icon) {
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(QStringLiteral("Quillon"));
+    box.setWindowTitle(title);
     box.setText(text);
     switch (icon) {
     case Icon::None:
@@ -33,6 +38,14 @@ IMessageBox::Answer QtMessageBox::Show(const QString& text, Buttons buttons, Ico
         break;
     case Buttons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case Buttons::YesNoDefaultNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        break;
+    case Buttons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
         break;
     }
     switch (box.exec()) {
