@@ -46,8 +46,9 @@ namespace {
 constexpr int kMaxTextLength = 100; // characters, as the pop-ups are laid out for
 constexpr int kMaxCount = 500;
 
-const QList<QChar> kKinds = {QChar(RemindKind::Once),    QChar(RemindKind::Daily),  QChar(RemindKind::Weekly),
-                             QChar(RemindKind::Monthly), QChar(RemindKind::Yearly), QChar(RemindKind::AtStartup)};
+const QList<QChar> kKinds = {QChar(RemindKind::Once),   QChar(RemindKind::Daily),
+                             QChar(RemindKind::Weekly), QChar(RemindKind::Monthly),
+                             QChar(RemindKind::Yearly), QChar(RemindKind::AtStartup)};
 
 const QString kDayFormat = QStringLiteral("yyyy年MM月dd日");
 
@@ -138,7 +139,8 @@ QIcon StyleIcon(int style) {
 
 // A styled button by program identifier; a plain one when the control library cannot be loaded, so that
 // the editor can always be confirmed or left.
-QWidget* MakeButton(const QString& caption, const QString& name, QWidget* parent, std::function<void()> onClick) {
+QWidget* MakeButton(const QString& caption, const QString& name, QWidget* parent,
+                    std::function<void()> onClick) {
     QString error;
     QWidget* button = ControlHost::CreateCommandButton(caption, parent, &error);
     if (button != nullptr) {
@@ -178,7 +180,8 @@ QString CutToCharacters(const QString& text, int limit) {
 } // namespace
 
 frmAdd::frmAdd(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmAdd"));
     setWindowTitle(QStringLiteral("任务安排"));
     setModal(true);
@@ -294,7 +297,8 @@ void frmAdd::BuildGeneralPage(QWidget* page) {
     cboAfterTime->setAccessibleName(QStringLiteral("快速设置时间"));
     cboAfterTime->addItems({QStringLiteral("现在时间"), QStringLiteral("5分钟后"), QStringLiteral("10分钟后"),
                             QStringLiteral("20分钟后"), QStringLiteral("30分钟后"), QStringLiteral("5分钟前"),
-                            QStringLiteral("10分钟前"), QStringLiteral("20分钟前"), QStringLiteral("30分钟前")});
+                            QStringLiteral("10分钟前"), QStringLiteral("20分钟前"),
+                            QStringLiteral("30分钟前")});
 
     cmbType = new QComboBox(page);
     cmbType->setObjectName(QStringLiteral("cmbType"));
@@ -422,7 +426,8 @@ void frmAdd::BuildRemindPage(QWidget* page) {
     fraWorkFile = new QGroupBox(action);
     fraWorkFile->setObjectName(QStringLiteral("fraWorkFile"));
     fraWorkFile->setAccessibleName(QStringLiteral("执行目标"));
-    const QStringList targetCaptions = {QStringLiteral("文件"), QStringLiteral("网页"), QStringLiteral("邮箱")};
+    const QStringList targetCaptions = {QStringLiteral("文件"), QStringLiteral("网页"),
+                                        QStringLiteral("邮箱")};
     auto* kinds = new QHBoxLayout;
     for (int kind = 0; kind < targetCaptions.size(); ++kind) {
         auto* option = new QRadioButton(targetCaptions.at(kind), fraWorkFile);
@@ -438,7 +443,8 @@ void frmAdd::BuildRemindPage(QWidget* page) {
     txtFile->setAccessibleName(QStringLiteral("执行目标"));
     cmdOpen = new QToolButton(fraWorkFile);
     cmdOpen->setObjectName(QStringLiteral("cmdOpen"));
-    cmdOpen->setIcon(ThemeIcon(QStringLiteral("document-open"), QStringLiteral("开"), QColor(0xd5, 0x8a, 0x1e)));
+    cmdOpen->setIcon(
+        ThemeIcon(QStringLiteral("document-open"), QStringLiteral("开"), QColor(0xd5, 0x8a, 0x1e)));
     cmdOpen->setToolTip(QStringLiteral("打开"));
     cmdOpen->setAccessibleName(QStringLiteral("打开"));
     auto* target = new QHBoxLayout;
@@ -689,8 +695,8 @@ bool frmAdd::CheckInput() {
         }
     }
     // 2. A file to open that is not there.
-    if (imgcboWorkType->currentData().toString() == QLatin1String("File") && ChosenTargetKind() == TargetFile &&
-        !QFileInfo::exists(txtFile->text().trimmed())) {
+    if (imgcboWorkType->currentData().toString() == QLatin1String("File") &&
+        ChosenTargetKind() == TargetFile && !QFileInfo::exists(txtFile->text().trimmed())) {
         tabs_->setCurrentIndex(1);
         txtFile->setFocus();
         MsgBox(QStringLiteral("您选择的执行文件不存在，请重新选择！"));
@@ -723,27 +729,30 @@ bool frmAdd::Save() {
     const qint16 workType = qint16(qMax(imgcboWorkType->currentIndex(), 0));
     const QString workText = kTargetPrefixes.at(ChosenTargetKind()) + txtFile->text();
     const QString soundFile = chkMusic->isChecked() ? txtSoundFile->text() : QString();
-    const QString pcSound = chkBeep->isChecked() ? QString::number(cmbBeepType->currentIndex() + 1) : kPcSoundNone;
+    const QString pcSound =
+        chkBeep->isChecked() ? QString::number(cmbBeepType->currentIndex() + 1) : kPcSoundNone;
     const QString assort = cmbType->currentText().trimmed();
 
     clsRemind store;
     if (mode_ == Mode::New) {
-        return !store.Add(type, time, day, showForm, formType, text, workType, workText, soundFile, 0, pcSound,
-                          addKind_, assort)
+        return !store
+                    .Add(type, time, day, showForm, formType, text, workType, workText, soundFile, 0, pcSound,
+                         addKind_, assort)
                     .isEmpty();
     }
     bool wholeSeries = false;
     if (!groupID_.isEmpty()) {
         const IMessageBox::Answer answer = Service<IMessageBox>::Get().ShowTitled(
             QStringLiteral("提示"),
-            QStringLiteral("这是一个周期性事务，您是否要更新所有修改数据，按“是”将修改全部事务，按“否”只修改本事务？"),
+            QStringLiteral(
+                "这是一个周期性事务，您是否要更新所有修改数据，按“是”将修改全部事务，按“否”只修改本事务？"),
             IMessageBox::Buttons::YesNoCancel, IMessageBox::Icon::Question);
         if (answer == IMessageBox::Answer::Cancel)
             return true; // nothing written; the editor closes as after a save
         wholeSeries = answer == IMessageBox::Answer::Yes;
     }
-    return store.Update(remindID_, type, time, day, showForm, formType, text, workType, workText, soundFile, 0,
-                        pcSound, 0, assort, groupID_, wholeSeries);
+    return store.Update(remindID_, type, time, day, showForm, formType, text, workType, workText, soundFile,
+                        0, pcSound, 0, assort, groupID_, wholeSeries);
 }
 
 void frmAdd::changeEvent(QEvent* event) {
@@ -759,7 +768,8 @@ void frmAdd::showEvent(QShowEvent* event) {
 
 void frmAdd::keyPressEvent(QKeyEvent* event) {
     // The styled "确定" is no push button, so Enter is routed to it here; the text box keeps its own Enter.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
         cmdOK_Click();
         return;
     }

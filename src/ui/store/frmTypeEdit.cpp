@@ -10,7 +10,8 @@
 #include <QVBoxLayout>
 
 frmTypeEdit::frmTypeEdit(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmTypeEdit"));
     setWindowTitle(QStringLiteral("编辑"));
     setModal(true);
