@@ -5,19 +5,28 @@
 #include "app/mdMain.h"
 #include "reminders/RemindCodes.h"
 #include "reminders/RemindPopups.h"
+#include "reminders/frmAdd.h"
 #include "services/Clock.h"
 #include "services/MessageBox.h"
 #include "services/ProgramFolder.h"
+#include "store/AutoRecord.h"
+#include "store/Database.h"
+#include "store/frmTypeEdit.h"
 #include "widgets/ChineseTranslation.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QIcon>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 class FixedClock final : public IClock {
@@ -48,6 +57,43 @@ bool Save(QWidget* window, const QString& file) {
     painter.drawPixmap(0, 0, content);
     painter.end();
     return picture.save(file);
+}
+// The reminder editor's two pages (the second with "打开文件" chosen) and the category editor over it.
+bool SaveEditors(const QString& folder) {
+    QString error;
+    if (!EnsureProgramFolder(&error) || !OpenDatabase(&error)) {
+        qWarning("no database: %s", qPrintable(error));
+        return false;
+    }
+    for (const QString& value : {QStringLiteral("工作"), QStringLiteral("家庭"), QStringLiteral("健康")})
+        cAutoRecord().DoAutoRecord(kRemindAssortList, value);
+    bool ok = true;
+    frmAdd editor;
+    QTimer::singleShot(0, &editor, [&] {
+        editor.findChild<QComboBox*>(QStringLiteral("cmbRemindType"))->setCurrentIndex(1);
+        editor.findChild<QComboBox*>(QStringLiteral("cmbType"))->setEditText(QStringLiteral("健康"));
+        editor.findChild<QPlainTextEdit*>(QStringLiteral("txtText"))
+            ->setPlainText(QStringLiteral("每天晨跑三公里，跑前记得热身。"));
+        ok &= Save(&editor, folder + QStringLiteral("/editor_general.png"));
+        editor.Pages()->setCurrentIndex(1);
+        editor.findChild<QComboBox*>(QStringLiteral("imgcboWorkType"))->setCurrentIndex(2);
+        editor.findChild<QLineEdit*>(QStringLiteral("txtFile"))
+            ->setText(QStringLiteral("/home/lin/文档/晨跑路线.pdf"));
+        ok &= Save(&editor, folder + QStringLiteral("/editor_remind.png"));
+        editor.Pages()->setCurrentIndex(0);
+        QTimer::singleShot(0, &editor, [&] {
+            if (auto* types = qobject_cast<frmTypeEdit*>(QApplication::activeModalWidget())) {
+                ok &= Save(types, folder + QStringLiteral("/category_editor.png"));
+                types->CloseMe();
+            } else {
+                ok = false;
+            }
+        });
+        editor.findChild<QToolButton*>(QStringLiteral("cmdSetupType"))->click();
+        editor.CloseMe();
+    });
+    editor.ShowMe(QDateTime(QDate(2026, 12, 18), QTime(7, 0)));
+    return ok;
 }
 } // namespace
 
@@ -99,5 +145,7 @@ int main(int argc, char* argv[]) {
     about.Load();
     about.SystemMenu()->actions().constFirst()->trigger();
     ok &= Save(&about, folder + QStringLiteral("/about.png"));
+
+    ok &= SaveEditors(folder);
     return ok ? 0 : 1;
 }

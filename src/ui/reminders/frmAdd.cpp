@@ -167,7 +167,12 @@ QLabel* BuddyLabel(const QString& text, QWidget* buddy, QWidget* parent) {
 
 // The number of characters as a reader counts them: a character outside the basic plane counts once.
 qsizetype CharacterCount(const QString& text) {
-    return text.size() - text.count(QRegularExpression(QStringLiteral("[\\x{DC00}-\\x{DFFF}]")));
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text.at(i).isLowSurrogate())
+            ++count;
+    }
+    return count;
 }
 
 // The text cut after `limit` characters, never inside a surrogate pair.
