@@ -688,16 +688,41 @@ private Q_SLOTS:
         QCOMPARE(RowCount(), 0);
     }
 
-    void cancelWritesNothing() {
+    void cancelAndEscapeWriteNothing_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("取消") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void cancelAndEscapeWriteNothing() {
+        QFETCH(bool, escape);
         World world;
         Editor editor;
         const bool closed = editor.New(QDateTime(QDate(2009, 3, 16), QTime(9, 0)), [&] {
+            editor.Type(editor.Category()->lineEdit(), QStringLiteral("工作"));
             editor.Type(editor.Text(), QStringLiteral("晨跑"));
-            QTest::mouseClick(editor.Cancel(), Qt::LeftButton, {}, QPoint(5, 5));
+            if (escape)
+                QTest::keyClick(editor.Text(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(editor.Cancel(), Qt::LeftButton, {}, QPoint(5, 5));
         });
         QVERIFY(closed);
         QCOMPARE(RowCount(), 0);
         QVERIFY(cAutoRecord().GetRecordValues(kRemindAssortList).isEmpty());
+    }
+
+    void enterOutsideTheTextBoxConfirms() {
+        World world;
+        Editor editor;
+        const bool closed = editor.New(QDateTime(QDate(2009, 3, 16), QTime(9, 0)), [&] {
+            editor.Type(editor.Text(), QStringLiteral("晨跑"));
+            QTest::keyClick(editor.Text(), Qt::Key_Return); // a new line in the text
+            QVERIFY(editor.window.isVisible());
+            editor.Type(editor.Category()->lineEdit(), QStringLiteral("健康"));
+            QTest::keyClick(editor.Category()->lineEdit(), Qt::Key_Return);
+        });
+        QVERIFY(closed);
+        QCOMPARE(Column(QStringLiteral("RemindText")), QStringList({QStringLiteral("晨跑\n")}));
+        QCOMPARE(Column(QStringLiteral("RemindAssort")), QStringList({QStringLiteral("健康")}));
     }
 
     void targetKindsAndFileButtons() {
