@@ -688,6 +688,27 @@ private Q_SLOTS:
         QCOMPARE(RowCount(), 0);
     }
 
+    void failedUpdateKeepsTheWindowOpenWithTheChanges() {
+        World world;
+        const QString id = clsRemind().Add(QStringLiteral(" 000"), QTime(9, 0), QDate(2009, 3, 16), 1, 1,
+                                           QStringLiteral("旧"), 0, QStringLiteral("File:"), QString(), 0,
+                                           QStringLiteral("0"), 0, QString());
+        QVERIFY(Execute(QStringLiteral("create trigger frozen before update on tRemind "
+                                       "begin select raise(abort, 'frozen'); end")) >= 0);
+        const cRemindRef record = clsRemind().GetByID(id)->Item(1);
+        Editor editor;
+        const bool closed = editor.Run([&] { editor.window.ShowEdit(*record); },
+                                       [&] {
+                                           editor.Text()->selectAll();
+                                           editor.Type(editor.Text(), QStringLiteral("新"));
+                                           editor.Confirm();
+                                           QVERIFY(editor.window.isVisible());
+                                           QCOMPARE(editor.Text()->toPlainText(), QStringLiteral("新"));
+                                       });
+        QVERIFY(!closed);
+        QCOMPARE(Column(QStringLiteral("RemindText")), QStringList({QStringLiteral("旧")}));
+    }
+
     void cancelAndEscapeWriteNothing_data() {
         QTest::addColumn<bool>("escape");
         QTest::newRow("取消") << false;
