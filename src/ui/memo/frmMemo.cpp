@@ -61,6 +61,9 @@ frmMemo::frmMemo()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(txtMyRemind);
+    // The fallback's 500 twips square (33 pixels at 96 dots per inch) leaves no room to read or type.
+    const int em = fontMetrics().height();
+    setMinimumSize(em * 10, em * 6);
 }
 
 void frmMemo::Load() {
@@ -80,9 +83,10 @@ void frmMemo::Load() {
     // A memo left on a screen that has since gone would open out of sight.
     if (MemoPlacementTooSmall(placement) || !OnSomeScreen(place))
         place = toPixels(FallbackMemoPlacement());
+    // Shown first, so that the place is the frame's, as it is read back when the memo closes.
+    SetTopMost(this);
     move(place.topLeft());
     resize(place.size());
-    SetTopMost(this);
 }
 
 void frmMemo::Save() {
