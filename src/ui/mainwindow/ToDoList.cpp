@@ -17,6 +17,9 @@ ToDoList::ToDoList(QWidget* parent) : QTreeWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     header()->setStretchLastSection(false);
+    // Room for the nine rows the list always has.
+    setMinimumHeight(header()->sizeHint().height() + kToDoMinimumRows * (fontMetrics().height() + 4) +
+                     2 * frameWidth());
     // Space starts editing by hand; a click on the selected row does too.
     setEditTriggers(QAbstractItemView::SelectedClicked);
     // Cancelling an edit also ends it: saving then writes what the row already held.

@@ -286,6 +286,7 @@ QWidget* frmMain::BuildPanel() {
     txtHelp->setObjectName(QStringLiteral("txtHelp"));
     txtHelp->setAccessibleName(QStringLiteral("帮助"));
     txtHelp->setReadOnly(true);
+    txtHelp->setMinimumHeight(em * 5);
     lblHelp->setBuddy(txtHelp);
     layout->addWidget(txtHelp, 2);
 
