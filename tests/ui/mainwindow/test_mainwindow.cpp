@@ -303,6 +303,7 @@ private Q_SLOTS:
         QTest::newRow("none") << 0 << 9;
         QTest::newRow("four") << 4 << 9;
         QTest::newRow("twelve") << 12 << 12;
+        QTest::newRow("ten thousand") << 10000 << 10000;
     }
     void todoListFillsAndColours() {
         QFETCH(int, entries);
