@@ -1,6 +1,6 @@
-// Runs the real start-up with the real services (the tray icon is up once it returns), then quits as soon as
-// the event loop is idle. bench/startup.sh and bench/tray_startup.sh time it; its folders are the caller's
-// XDG ones. With --rss it prints its resident memory at that moment.
+// Runs the real start-up with the real services (the tray icon and the main window are up once it returns),
+// then quits as soon as the event loop is idle. bench/startup.sh and bench/tray_startup.sh time it; its
+// folders are the caller's XDG ones. With --rss it prints its resident memory at that moment.
 #include "ProcessMemory.h"
 
 #include "RealServices.h"

@@ -1,4 +1,5 @@
-// Draws the pictures of the reminder pop-ups into resources/. Run once when they change:
+// Draws the pictures of the reminder pop-ups and the main window's help picture into resources/. Run once
+// when they change:
 //   g++ -std=c++20 -fPIC tools/make_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make_pictures
 //   QT_QPA_PLATFORM=offscreen /tmp/make_pictures resources
 #include <QGuiApplication>
@@ -90,12 +91,32 @@ QImage DrawnPicture() {
                 indexed.setPixel(x, y, 2);
     return indexed;
 }
+
+// The main window's help picture: a banner with a bell and the program's name.
+QImage TitlePicture() {
+    QImage image(240, 64, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient band(0, 0, 240, 0);
+    band.setColorAt(0, QColor(32, 80, 149));
+    band.setColorAt(1, QColor(120, 170, 225));
+    p.fillRect(image.rect(), band);
+    Bell(p, QPointF(34, 34), 36, QColor(255, 209, 102), QColor(138, 90, 0));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(26);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(64, 0, 176, 64), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Quillon"));
+    return image;
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources");
     const bool ok = PictureBackground().save(folder + QStringLiteral("/remind_pic.png")) &&
-                    DrawnPicture().save(folder + QStringLiteral("/remind_draw.png"));
+                    DrawnPicture().save(folder + QStringLiteral("/remind_draw.png")) &&
+                    TitlePicture().save(folder + QStringLiteral("/Title.jpg"), "JPG", 90);
     return ok ? 0 : 1;
 }

@@ -3,6 +3,11 @@
 #include "app/frmAbout.h"
 #include "app/frmDoSystem.h"
 #include "app/mdMain.h"
+#include "mainwindow/MainFrameLogic.h"
+#include "mainwindow/Notes.h"
+#include "mainwindow/frmMain.h"
+#include "memo/MemoStore.h"
+#include "memo/frmMemo.h"
 #include "reminders/RemindCodes.h"
 #include "reminders/RemindPopups.h"
 #include "reminders/frmAdd.h"
@@ -11,6 +16,7 @@
 #include "services/ProgramFolder.h"
 #include "store/AutoRecord.h"
 #include "store/Database.h"
+#include "store/IniFile.h"
 #include "store/frmTypeEdit.h"
 #include "widgets/ChineseTranslation.h"
 
@@ -24,6 +30,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -95,6 +102,47 @@ bool SaveEditors(const QString& folder) {
     editor.ShowMe(QDateTime(QDate(2026, 12, 18), QTime(7, 0)));
     return ok;
 }
+
+// The main window with a few to-do entries and a photo, at the size of the virtual screen.
+bool ShootMainWindow(const QString& folder) {
+    QString error;
+    if (!EnsureProgramFolder(&error))
+        return false;
+    gNotes.Clear();
+    const QStringList entries = {QStringLiteral("周五前交季度报告"), QStringLiteral("给王老师回电话"),
+                                 QStringLiteral("预约体检"), QStringLiteral("续交宽带费"),
+                                 QStringLiteral("整理出差发票")};
+    for (const QString& entry : entries)
+        gNotes.Add(QString(), entry, false);
+    // A photo: a small landscape drawn here, stored as the window stores a chosen picture.
+    QImage photo(320, 200, QImage::Format_RGB32);
+    photo.fill(QColor(150, 200, 240));
+    QPainter painter(&photo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 214, 90));
+    painter.drawEllipse(QPointF(250, 55), 28, 28);
+    painter.setBrush(QColor(90, 150, 90));
+    painter.drawEllipse(QPointF(90, 230), 170, 90);
+    painter.setBrush(QColor(60, 120, 70));
+    painter.drawEllipse(QPointF(260, 240), 150, 80);
+    painter.end();
+    photo.save(PhotoFilePath(), "BMP");
+    auto* window = new frmMain;
+    window->ShowWindow();
+    // Xvfb runs no window manager to maximise it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->setGeometry(screen->availableGeometry());
+    return Save(window, folder + QStringLiteral("/main_window.png"));
+}
+
+// The memo with two lines at its stored place.
+bool ShootMemo(const QString& folder) {
+    WriteIni(QStringLiteral("MyRemind"),
+             MemoTextToStore(QStringLiteral("明早九点：项目例会\n下班前把合同寄出")));
+    WriteIni(QStringLiteral("FormMyRemind"), FormatMemoPlacement({1500, 1500, 4200, 2400}));
+    return Save(frmMemo::ShowMemo(), folder + QStringLiteral("/memo.png"));
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -147,5 +195,7 @@ int main(int argc, char* argv[]) {
     ok &= Save(&about, folder + QStringLiteral("/about.png"));
 
     ok &= SaveEditors(folder);
+    ok &= ShootMainWindow(folder);
+    ok &= ShootMemo(folder);
     return ok ? 0 : 1;
 }

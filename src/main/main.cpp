@@ -1,5 +1,6 @@
 #include "QuitSignals.h"
 #include "RealServices.h"
+#include "SingleInstance.h"
 #include "Version.h"
 #include "app/mdMain.h"
 #include "power/LogindPower.h"
@@ -40,6 +41,15 @@ int main(int argc, char* argv[]) {
     // Only the program itself can shut the computer down or restart it.
     LogindPower power;
     ServiceGuard<IPower> powerGuard(&power);
+
+    // A second scheduler would fire every reminder twice and overwrite the note and ini files: a later
+    // start shows this one's main window instead, and ends.
+    SingleInstance instance;
+    if (!instance.Claim([&services] {
+            services.host.ShowMainWindow();
+            ShowDefaultWindow();
+        }))
+        return EXIT_SUCCESS;
 
     InstallQuitSignals(QuitApp);
     // The session manager may end the event loop itself; the windows still save what they hold.

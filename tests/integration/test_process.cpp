@@ -69,6 +69,57 @@ private Q_SLOTS:
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
     }
+
+    void secondStartShowsTheFirstOnesWindow() {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QVERIFY(QDir().mkpath(home.path() + QStringLiteral("/runtime")));
+        QVERIFY(QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The first start tells on its error channel when a later one asked it to show its window.
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quillon.instance.info=true"));
+
+        QProcess registrar;
+        registrar.setProcessEnvironment(env);
+        registrar.start(QStringLiteral(ORVREGSVR_BINARY),
+                        {QStringLiteral("-s"), QStringLiteral(ORVBUTTON_LIBRARY)});
+        QVERIFY(registrar.waitForFinished(60000));
+        QCOMPARE(registrar.exitCode(), 0);
+
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(QStringLiteral(QUILLON_BINARY), QStringList());
+        QVERIFY(first.waitForStarted());
+        QVERIFY(WaitForFile(home.path() + QStringLiteral("/data/Quillon/data/dat.db"), first));
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        second.start(QStringLiteral(QUILLON_BINARY), QStringList());
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+
+        QByteArray told;
+        QDeadlineTimer deadline(60000);
+        while (!told.contains("asked to show the main window") && !deadline.hasExpired() &&
+               first.state() == QProcess::Running) {
+            first.waitForReadyRead(200);
+            told += first.readAllStandardError();
+        }
+        QVERIFY2(told.contains("asked to show the main window"), told.constData());
+        QCOMPARE(first.state(), QProcess::Running);
+
+        ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+        QVERIFY(first.waitForFinished(60000));
+        QCOMPARE(first.exitCode(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProcess)

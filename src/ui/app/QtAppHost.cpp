@@ -3,6 +3,8 @@
 #include "app/frmAbout.h"
 #include "app/mdMain.h"
 #include "app/mdNotify.h"
+#include "mainwindow/frmMain.h"
+#include "memo/frmMemo.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -15,7 +17,11 @@ bool QtAppHost::AskPassword() {
 }
 
 QtAppHost::QtAppHost() = default;
-QtAppHost::~QtAppHost() = default;
+QtAppHost::~QtAppHost() {
+    // Windows closed while quitting are only marked for deletion; the event loop has ended by now.
+    delete mainWindow_.data();
+    delete frmMemo::Instance();
+}
 
 void QtAppHost::LoadHostWindow() {
     if (!hostWindow_) {
@@ -34,15 +40,26 @@ bool QtAppHost::TrayAvailable() const {
 }
 
 void QtAppHost::ShowMainWindow() {
-    // The main window plugs in here.
+    // A main window closed earlier loads afresh.
+    if (!mainWindow_)
+        mainWindow_ = new frmMain;
+    mainWindow_->ShowWindow();
 }
 
-void QtAppHost::ShowMyAffairs(const QDate&) {
-    // The My Affairs window plugs in here.
+namespace {
+QDateTime ChildDate(const QDate& day) {
+    return day.isValid() ? QDateTime(day, QTime(0, 0)) : QDateTime();
+}
+} // namespace
+
+void QtAppHost::ShowMyAffairs(const QDate& day) {
+    if (mainWindow_)
+        mainWindow_->OpenMyAffairs(ChildDate(day));
 }
 
-void QtAppHost::ShowScheduleGrid(const QDate&) {
-    // The schedule grid plugs in here.
+void QtAppHost::ShowScheduleGrid(const QDate& day) {
+    if (mainWindow_)
+        mainWindow_->OpenScheduleGrid(ChildDate(day));
 }
 
 void QtAppHost::RemoveTrayIcon() {
@@ -50,6 +67,10 @@ void QtAppHost::RemoveTrayIcon() {
 }
 
 void QtAppHost::CloseAllWindows() {
+    // The main window closes for good here: without a tray it would otherwise only minimise.
+    QPointer<QWidget> main = mainWindow_.data();
+    if (mainWindow_)
+        mainWindow_->QuitClose();
     // Each top-level window runs its own closing steps in its close event, hidden ones too (the main
     // window hidden to the tray still holds the to-do list). A window may take others with it as it
     // closes, so each is closed only while it still exists.
@@ -57,7 +78,7 @@ void QtAppHost::CloseAllWindows() {
     for (QWidget* window : QApplication::topLevelWidgets())
         windows.append(window);
     for (const QPointer<QWidget>& window : windows) {
-        if (window)
+        if (window && window != main)
             window->close();
     }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "mainwindow/frmMain.h"
 #include "services/AppHost.h"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -24,8 +27,11 @@ public:
     bool ExitRequested() const override { return exitRequested_; }
 
     frmAbout* HostWindow() const { return hostWindow_.get(); }
+    // The main window while it is loaded, else nullptr.
+    frmMain* MainWindow() const { return mainWindow_; }
 
 private:
     std::unique_ptr<frmAbout> hostWindow_;
+    QPointer<frmMain> mainWindow_; // deletes itself when closed
     bool exitRequested_ = false;
 };

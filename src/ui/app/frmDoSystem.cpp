@@ -1,7 +1,7 @@
 #include "app/frmDoSystem.h"
 
 #include "app/mdMain.h"
-#include "mainwindow/Notes.h"
+#include "mainwindow/ChildWindow.h"
 #include "services/Power.h"
 #include "services/RemindUi.h"
 #include "widgets/ControlHost.h"
@@ -111,7 +111,7 @@ void frmDoSystem::CloseMe() {
 }
 
 void frmDoSystem::DoNow() {
-    gNotes.SaveNotes();
+    MainFrame().SaveToDo();
     timThis->stop();
     if (!Service<IPower>::IsSet())
         return;

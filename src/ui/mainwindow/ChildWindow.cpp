@@ -1,5 +1,6 @@
 #include "mainwindow/ChildWindow.h"
 
+#include "mainwindow/Notes.h"
 #include "services/Clock.h"
 #include "services/Service.h"
 
@@ -8,6 +9,7 @@ class NoMainFrame final : public IMainFrame {
 public:
     QDateTime CurrentDate() const override { return Now(); }
     void SetHelpText(const QString&) override {}
+    void SaveToDo() override { gNotes.SaveNotes(); }
 };
 } // namespace
 

@@ -29,6 +29,8 @@ public:
     // The date picker's value: a calendar day with the time of day it was set at.
     virtual QDateTime CurrentDate() const = 0;
     virtual void SetHelpText(const QString& text) = 0;
+    // Copies the to-do list into gNotes and writes the note file; without a main window, writes gNotes.
+    virtual void SaveToDo() = 0;
 };
 
 IMainFrame& MainFrame();

@@ -46,6 +46,7 @@ public:
     QString help = QStringLiteral("主窗口的帮助");
     QDateTime CurrentDate() const override { return kNow; }
     void SetHelpText(const QString& text) override { help = text; }
+    void SaveToDo() override {}
 };
 
 struct World {

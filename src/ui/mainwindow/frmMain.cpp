@@ -1,0 +1,604 @@
+#include "mainwindow/frmMain.h"
+
+#include "Version.h"
+#include "app/frmAbout.h"
+#include "app/mdMain.h"
+#include "mainwindow/MainFrameLogic.h"
+#include "mainwindow/ToDoList.h"
+#include "memo/MemoStore.h"
+#include "memo/frmMemo.h"
+#include "reminders/frmAdd.h"
+#include "services/AppHost.h"
+#include "services/Clock.h"
+#include "services/FileDialog.h"
+#include "services/MessageBox.h"
+#include "services/ProgramFolder.h"
+#include "store/IniFile.h"
+#include "widgets/ControlHost.h"
+#include "widgets/WindowHelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+// The toolbar's keys, captions and the desktop icon each one prefers; an empty key is a separator.
+struct ToolbarKey {
+    const char* key;
+    const char* caption;
+    const char* themeIcon;
+};
+const ToolbarKey kToolbar[] = {
+    {"New", "新增", "document-new"},
+    {"Update", "修改", "document-edit"},
+    {"Del", "删除", "edit-delete"},
+    {"Refresh", "刷新", "view-refresh"},
+    {"", "", ""},
+    {"Show", "当前", "go-jump"},
+    {"Calendar", "日程", "x-office-calendar"},
+    {"Networking", "联系人", "x-office-address-book"},
+    {"", "", ""},
+    {"Setup", "设置", "preferences-system"},
+    {"", "", ""},
+    {"About", "关于", "help-about"},
+    {"Close", "隐藏", "go-down"},
+    {"Exit", "退出", ""},
+};
+
+// The toolbar's image list: each key's desktop icon, else our own picture. Exit has none.
+ImageList ToolbarImages() {
+    ImageList images;
+    for (const ToolbarKey& entry : kToolbar) {
+        const QString key = QString::fromLatin1(entry.key);
+        if (key.isEmpty() || key == QLatin1String("Exit"))
+            continue;
+        images.keys.append(key);
+        images.icons.append(QIcon::fromTheme(QString::fromLatin1(entry.themeIcon),
+                                             QIcon(QStringLiteral(":/toolbar/%1.svg").arg(key))));
+    }
+    images.keys.append(QStringLiteral("Note"));
+    images.icons.append(QIcon::fromTheme(QStringLiteral("accessories-text-editor"),
+                                         QIcon(QStringLiteral(":/toolbar/Note.svg"))));
+    return images;
+}
+
+const QString kMyAffairs = QStringLiteral("frmDayRemind");
+const QString kScheduleGrid = QStringLiteral("frmDayView");
+const QString kContacts = QStringLiteral("frmNetworkingList");
+
+bool SameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool TrayAvailable() {
+    return !Service<IAppHost>::IsSet() || Service<IAppHost>::Get().TrayAvailable();
+}
+
+QPushButton* SmallButton(const QString& caption, const QString& name, const QString& tip, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip.isEmpty() ? caption : tip);
+    const int width = button->fontMetrics().horizontalAdvance(caption) + button->fontMetrics().height();
+    button->setMinimumWidth(width);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    return button;
+}
+
+// The built-in help picture, written into the program folder when the user has none there.
+void ProvideHelpPicture() {
+    const QString path = HelpPicturePath();
+    if (QFileInfo::exists(path))
+        return;
+    QFile source(QStringLiteral(":/Title.jpg"));
+    if (!source.open(QIODevice::ReadOnly) || !QDir().mkpath(QFileInfo(path).absolutePath()))
+        return;
+    QSaveFile target(path);
+    if (target.open(QIODevice::WriteOnly) && target.write(source.readAll()) == source.size())
+        target.commit();
+}
+} // namespace
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmMain"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(QApplication::windowIcon());
+    BuildToolbar();
+
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(2, 2, 2, 2);
+    mdiArea = new QMdiArea(central);
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    layout->addWidget(mdiArea, 1);
+    layout->addWidget(BuildPanel());
+    setCentralWidget(central);
+    Service<IMainFrame>::Set(this);
+    LoadWindow();
+}
+
+frmMain::~frmMain() {
+    if (Service<IMainFrame>::IsSet() && &Service<IMainFrame>::Get() == this)
+        Service<IMainFrame>::Set(nullptr);
+}
+
+void frmMain::BuildToolbar() {
+    tbrThis = addToolBar(QStringLiteral("工具栏"));
+    tbrThis->setObjectName(QStringLiteral("tbrThis"));
+    tbrThis->setMovable(false);
+    tbrThis->setFloatable(false);
+    tbrThis->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tbrThis->setIconSize(QSize(24, 24));
+    tbrThis->toggleViewAction()->setEnabled(false);
+
+    const QHash<QString, std::function<void()>> handlers = {
+        {QStringLiteral("New"), [this] { OnNew(); }},
+        {QStringLiteral("Update"), [this] { OnUpdate(); }},
+        {QStringLiteral("Del"), [this] { OnDel(); }},
+        {QStringLiteral("Refresh"), [this] { OnRefresh(); }},
+        {QStringLiteral("Show"), [this] { OpenMyAffairs(CurrentDate()); }},
+        {QStringLiteral("Calendar"), [this] { OpenScheduleGrid(QDateTime()); }},
+        {QStringLiteral("Networking"), [this] { OpenContacts(); }},
+        {QStringLiteral("Setup"), [this] { OpenSettings(); }},
+        {QStringLiteral("About"), [this] { OnAbout(); }},
+        {QStringLiteral("Close"), [this] { OnClose(); }},
+        {QStringLiteral("Exit"), [] { QuitApp(); }},
+    };
+    for (const ToolbarKey& entry : kToolbar) {
+        const QString key = QString::fromLatin1(entry.key);
+        if (key.isEmpty()) {
+            tbrThis->addSeparator();
+            continue;
+        }
+        QAction* action = tbrThis->addAction(QString::fromUtf8(entry.caption));
+        action->setObjectName(key);
+        const std::function<void()> handler = handlers.value(key);
+        connect(action, &QAction::triggered, this, [handler] { handler(); });
+        if (key == QLatin1String("New")) {
+            auto* menu = new QMenu(this);
+            menu->setObjectName(QStringLiteral("mnuNew"));
+            QAction* task = menu->addAction(QStringLiteral("任务"));
+            task->setObjectName(QStringLiteral("NewTask"));
+            connect(task, &QAction::triggered, this, [this] { OnNewTask(); });
+            QAction* remind = menu->addAction(QStringLiteral("提醒"));
+            remind->setObjectName(QStringLiteral("Newremind"));
+            connect(remind, &QAction::triggered, this, [this] { OnNewRemind(); });
+            action->setMenu(menu);
+            if (auto* button = qobject_cast<QToolButton*>(tbrThis->widgetForAction(action)))
+                button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+    }
+}
+
+QWidget* frmMain::BuildPanel() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("fraRight"));
+    const int em = fontMetrics().height();
+    panel->setFixedWidth(em * 16);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    // The calendar steps.
+    auto* steps = new QHBoxLayout;
+    steps->setSpacing(1);
+    struct StepButton {
+        const char* caption;
+        const char* name;
+        const char* tip;
+        int step; // a DateStep, or -1 for today
+    };
+    const StepButton buttons[] = {
+        {"<<", "cmdMonthBack", "上月", int(DateStep::MonthBack)},
+        {"<", "cmdWeekBack", "上周", int(DateStep::WeekBack)},
+        {"<", "cmdDayBack", "前一天", int(DateStep::DayBack)},
+        {"今天", "cmdToday", "", -1},
+        {">", "cmdDayForward", "后一天", int(DateStep::DayForward)},
+        {">", "cmdWeekForward", "下周", int(DateStep::WeekForward)},
+        {">>", "cmdMonthForward", "下月", int(DateStep::MonthForward)},
+    };
+    QWidget* previous = nullptr;
+    for (const StepButton& entry : buttons) {
+        QPushButton* button = SmallButton(QString::fromUtf8(entry.caption), QString::fromLatin1(entry.name),
+                                          QString::fromUtf8(entry.tip), panel);
+        const int step = entry.step;
+        connect(button, &QPushButton::clicked, this, [this, step] { Step(step); });
+        steps->addWidget(button, button->text() == QStringLiteral("今天") ? 2 : 1);
+        if (previous)
+            setTabOrder(previous, button);
+        previous = button;
+    }
+    layout->addLayout(steps);
+
+    dtpDate = new QDateEdit(panel);
+    dtpDate->setObjectName(QStringLiteral("dtpDate"));
+    dtpDate->setAccessibleName(QStringLiteral("日期"));
+    dtpDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dtpDate->setCalendarPopup(true);
+    connect(dtpDate, &QDateEdit::dateChanged, this, [this] {
+        if (!dateBySteps_)
+            RefreshChild();
+    });
+    layout->addWidget(dtpDate);
+
+    // The photo with its two buttons and the memo button.
+    imgThisPhoto = new QLabel(panel);
+    imgThisPhoto->setObjectName(QStringLiteral("imgThisPhoto"));
+    imgThisPhoto->setAccessibleName(QStringLiteral("照片"));
+    imgThisPhoto->setFrameShape(QFrame::StyledPanel);
+    imgThisPhoto->setAlignment(Qt::AlignCenter);
+    imgThisPhoto->setFixedSize(em * 16 - 2, em * 9);
+    layout->addWidget(imgThisPhoto);
+    auto* photoButtons = new QHBoxLayout;
+    cmdSelectPhoto = new QPushButton(panel);
+    cmdSelectPhoto->setObjectName(QStringLiteral("cmdSelectPhoto"));
+    cmdSelectPhoto->setToolTip(QStringLiteral("选择图像"));
+    cmdSelectPhoto->setAccessibleName(QStringLiteral("选择图像"));
+    cmdSelectPhoto->setIcon(
+        QIcon::fromTheme(QStringLiteral("document-open"), QIcon(QStringLiteral(":/toolbar/Open.svg"))));
+    connect(cmdSelectPhoto, &QPushButton::clicked, this, [this] { SelectPhoto(); });
+    cmdDeletePhoto = new QPushButton(panel);
+    cmdDeletePhoto->setObjectName(QStringLiteral("cmdDeletePhoto"));
+    cmdDeletePhoto->setToolTip(QStringLiteral("删除图像"));
+    cmdDeletePhoto->setAccessibleName(QStringLiteral("删除图像"));
+    cmdDeletePhoto->setIcon(
+        QIcon::fromTheme(QStringLiteral("edit-delete"), QIcon(QStringLiteral(":/toolbar/Del.svg"))));
+    connect(cmdDeletePhoto, &QPushButton::clicked, this, [this] { DeletePhoto(); });
+    photoButtons->addWidget(cmdSelectPhoto);
+    photoButtons->addWidget(cmdDeletePhoto);
+    photoButtons->addStretch(1);
+    cmdMemo = ControlHost::CreateCommandButton(QStringLiteral("备忘"), panel);
+    if (cmdMemo) {
+        cmdMemo->setObjectName(QStringLiteral("cmdMemo"));
+        cmdMemo->setAccessibleName(QStringLiteral("备忘"));
+        cmdMemo->setFixedSize(em * 5, em * 2);
+        cmdMemo->setFocusPolicy(Qt::StrongFocus);
+        ControlHost::ConnectEvent(cmdMemo, "Click", this, [] { frmMemo::ShowMemo(); });
+        photoButtons->addWidget(cmdMemo);
+    }
+    layout->addLayout(photoButtons);
+
+    lvwToDo = new ToDoList(panel);
+    layout->addWidget(lvwToDo, 3);
+
+    // The help panel.
+    auto* lblHelp = new QLabel(QStringLiteral("帮助"), panel);
+    lblHelp->setObjectName(QStringLiteral("lblHelp"));
+    layout->addWidget(lblHelp);
+    imgTitle = new QLabel(panel);
+    imgTitle->setObjectName(QStringLiteral("imgTitle"));
+    imgTitle->setAlignment(Qt::AlignCenter);
+    layout->addWidget(imgTitle);
+    txtHelp = new QPlainTextEdit(panel);
+    txtHelp->setObjectName(QStringLiteral("txtHelp"));
+    txtHelp->setAccessibleName(QStringLiteral("帮助"));
+    txtHelp->setReadOnly(true);
+    txtHelp->setMinimumHeight(em * 5);
+    lblHelp->setBuddy(txtHelp);
+    layout->addWidget(txtHelp, 2);
+
+    setTabOrder(previous, dtpDate);
+    setTabOrder(dtpDate, cmdSelectPhoto);
+    setTabOrder(cmdSelectPhoto, cmdDeletePhoto);
+    if (cmdMemo) {
+        setTabOrder(cmdDeletePhoto, cmdMemo);
+        setTabOrder(cmdMemo, lvwToDo);
+    } else {
+        setTabOrder(cmdDeletePhoto, lvwToDo);
+    }
+    setTabOrder(lvwToDo, txtHelp);
+    return panel;
+}
+
+// Each step on its own: one that fails leaves the others to run.
+void frmMain::LoadWindow() {
+    LoadToolbarImages();
+    LoadHelpPicture();
+    setWindowTitle(QStringLiteral("Quillon ") + QStringLiteral(QUILLON_VERSION));
+    txtHelp->setPlainText(MainHelpText());
+    SetDate(Now());
+    lvwToDo->FitColumn();
+    LoadPhoto();
+    if (MemoOpensAtLoad(ReadIni(QStringLiteral("MyRemind"))))
+        frmMemo::ShowMemo();
+    LoadToDo();
+}
+
+bool frmMain::LoadToolbarImages() {
+    SetToolbarImages(tbrThis, ToolbarImages());
+    return true;
+}
+
+bool frmMain::LoadHelpPicture() {
+    ProvideHelpPicture();
+    QImageReader reader(HelpPicturePath());
+    reader.setDecideFormatFromContent(true);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return false;
+    const int width =
+        imgTitle->parentWidget()->width() > 0 ? imgTitle->parentWidget()->width() : picture.width();
+    imgTitle->setPixmap(QPixmap::fromImage(
+        picture.width() > width ? picture.scaledToWidth(width, Qt::SmoothTransformation) : picture));
+    return true;
+}
+
+bool frmMain::LoadPhoto() {
+    if (!QFileInfo::exists(PhotoFilePath()))
+        return false;
+    // The file keeps its .jpg name whatever its picture format: read it by its content.
+    QImageReader reader(PhotoFilePath());
+    reader.setDecideFormatFromContent(true);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return false;
+    ShowPhoto(QPixmap::fromImage(picture));
+    return true;
+}
+
+void frmMain::ShowMe() {
+    ShowWindow();
+    ::ShowDefaultWindow();
+}
+
+void frmMain::ShowWindow() {
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmMain::QuitClose() {
+    quitting_ = true;
+    close();
+}
+
+QDateTime frmMain::CurrentDate() const {
+    return QDateTime(dtpDate->date(), timeOfDay_);
+}
+
+void frmMain::SetHelpText(const QString& text) {
+    txtHelp->setPlainText(text);
+}
+
+void frmMain::SaveToDo() {
+    lvwToDo->SaveToDo();
+}
+
+void frmMain::LoadToDo() {
+    lvwToDo->LoadToDo();
+}
+
+void frmMain::Delete() {
+    lvwToDo->Delete();
+}
+
+// ---- Where the child windows, the editors and the settings dialog plug in ----
+
+void frmMain::OpenMyAffairs(const QDateTime& date) {
+    // The My Affairs window: ShowChild<frmDayRemind>(kMyAffairs, date);
+    Q_UNUSED(date);
+}
+
+void frmMain::OpenScheduleGrid(const QDateTime& date) {
+    // The schedule grid: ShowChild<frmDayView>(kScheduleGrid, date);
+    Q_UNUSED(date);
+}
+
+void frmMain::OpenContacts() {
+    // The contact list: ShowChild<frmNetworkingList>(kContacts, QDateTime());
+}
+
+void frmMain::OpenReminderEditor(const QDateTime& moment, qint16 kind) {
+    // Modal: a fresh editor each time serves the shared one as well, since only one can be open.
+    frmAdd editor(this);
+    editor.ShowMe(moment, kind);
+}
+
+void frmMain::OpenTaskEditor(const QDateTime& moment, qint16 kind) {
+    // The task editor: frmTaskEdit::ShowMe(moment, kind);
+    Q_UNUSED(moment);
+    Q_UNUSED(kind);
+}
+
+void frmMain::OpenSettings() {
+    // The settings dialog: frmSetup::ShowMe();
+}
+
+// ---- The children ----
+
+QMdiSubWindow* frmMain::AddChild(QWidget* child) {
+    QMdiSubWindow* sub = nullptr;
+    for (QMdiSubWindow* existing : mdiArea->subWindowList()) {
+        if (existing->widget() == child)
+            sub = existing;
+    }
+    if (!sub) {
+        sub = mdiArea->addSubWindow(child);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    sub->showMaximized();
+    mdiArea->setActiveSubWindow(sub);
+    return sub;
+}
+
+QWidget* frmMain::FindChild(const QString& name) const {
+    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
+        if (sub->widget() && SameName(sub->widget()->objectName(), name))
+            return sub->widget();
+    }
+    return nullptr;
+}
+
+IChildWindow* frmMain::ActiveChild() const {
+    QMdiSubWindow* sub = mdiArea->activeSubWindow();
+    return sub ? dynamic_cast<IChildWindow*>(sub->widget()) : nullptr;
+}
+
+QString frmMain::ActiveChildName() const {
+    QMdiSubWindow* sub = mdiArea->activeSubWindow();
+    return sub && sub->widget() ? sub->widget()->objectName() : QString();
+}
+
+void frmMain::RefreshChild() {
+    IChildWindow* child = ActiveChild();
+    if (!child)
+        return;
+    const QString name = ActiveChildName();
+    if (SameName(name, kMyAffairs) || SameName(name, kScheduleGrid))
+        child->ShowMe(CurrentDate());
+}
+
+// ---- The date ----
+
+void frmMain::SetDate(const QDateTime& date) {
+    dateBySteps_ = true;
+    timeOfDay_ = date.time();
+    dtpDate->setDate(date.date());
+    dateBySteps_ = false;
+}
+
+void frmMain::Step(int step) {
+    SetDate(step < 0 ? Now() : StepDate(CurrentDate(), DateStep(step)));
+    RefreshChild();
+}
+
+// ---- The toolbar ----
+
+void frmMain::OnNew() {
+    IChildWindow* child = ActiveChild();
+    if (child && child->IsCanEdit())
+        child->AddNew();
+    else
+        OpenReminderEditor(CurrentDate(), 0);
+}
+
+void frmMain::OnUpdate() {
+    IChildWindow* child = ActiveChild();
+    const QString name = ActiveChildName();
+    if (child && (SameName(name, kMyAffairs) || SameName(name, kContacts)))
+        child->Edit();
+}
+
+void frmMain::OnDel() {
+    if (IChildWindow* child = ActiveChild(); child && child->IsCanEdit())
+        child->Delete();
+}
+
+void frmMain::OnRefresh() {
+    if (IChildWindow* child = ActiveChild(); child && child->IsCanEdit())
+        child->LoadData();
+}
+
+void frmMain::OnNewTask() {
+    // The present moment cut to whole minutes, as a year task.
+    const QDateTime now = Now();
+    OpenTaskEditor(QDateTime(now.date(), QTime(now.time().hour(), now.time().minute())), 0);
+}
+
+void frmMain::OnNewRemind() {
+    OpenReminderEditor(QDateTime(), 0);
+}
+
+void frmMain::OnAbout() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* about = qobject_cast<frmAbout*>(window)) {
+            about->SystemMenu()->actions().constFirst()->trigger();
+            return;
+        }
+    }
+}
+
+void frmMain::OnClose() {
+    // Without a tray nothing would bring a hidden window back.
+    if (TrayAvailable())
+        hide();
+    else
+        showMinimized();
+}
+
+// ---- The photo ----
+
+void frmMain::SelectPhoto() {
+    if (!Service<IFileDialog>::IsSet())
+        return;
+    const QString path = GetOpenFile(Service<IFileDialog>::Get(),
+                                     QStringLiteral("bmp,jpg,gif图象文件|*.jpg;*.gif;*.bmp"), photoPath_);
+    photoPath_ = path;
+    if (path.isEmpty())
+        return;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        MsgBox(QStringLiteral("无法读取图像文件“%1”：%2")
+                   .arg(QDir::toNativeSeparators(path), reader.errorString()),
+               IMessageBox::Buttons::Ok, IMessageBox::Icon::Warning);
+        return;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSaveFile file(PhotoFilePath());
+    if (!picture.save(&buffer, "BMP") || !QDir().mkpath(DataFolder()) || !file.open(QIODevice::WriteOnly) ||
+        file.write(bytes) != bytes.size() || !file.commit()) {
+        MsgBox(QStringLiteral("无法保存图像到“%1”：%2")
+                   .arg(QDir::toNativeSeparators(PhotoFilePath()), file.errorString()),
+               IMessageBox::Buttons::Ok, IMessageBox::Icon::Warning);
+    }
+    ShowPhoto(QPixmap::fromImage(picture));
+}
+
+void frmMain::DeletePhoto() {
+    ShowPhoto(QPixmap());
+    photoPath_.clear();
+    QFile::remove(PhotoFilePath());
+}
+
+void frmMain::ShowPhoto(const QPixmap& picture) {
+    photo_ = picture;
+    if (photo_.isNull()) {
+        imgThisPhoto->clear();
+        return;
+    }
+    imgThisPhoto->setPixmap(
+        photo_.scaled(imgThisPhoto->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+// ---- Window events ----
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    SaveToDo();
+    if (!quitting_ && !TrayAvailable()) {
+        // Without a tray a closed main window could not be brought back.
+        event->ignore();
+        showMinimized();
+        return;
+    }
+    mdiArea->closeAllSubWindows();
+    event->accept();
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    lvwToDo->FitColumn();
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    lvwToDo->FitColumn();
+}

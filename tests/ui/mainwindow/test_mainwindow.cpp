@@ -1,0 +1,617 @@
+#include "Fakes.h"
+#include "FakesControls.h"
+#include "FakesWindows.h"
+#include "Version.h"
+
+#include "app/QtAppHost.h"
+#include "app/frmAbout.h"
+#include "app/frmDoSystem.h"
+#include "app/mdMain.h"
+#include "mainwindow/MainFrameLogic.h"
+#include "mainwindow/Notes.h"
+#include "mainwindow/ToDoList.h"
+#include "mainwindow/frmMain.h"
+#include "memo/frmMemo.h"
+#include "reminders/frmAdd.h"
+#include "store/IniFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+// A child window that records what the main window asks of it.
+class FakeChild final : public QWidget, public IChildWindow {
+public:
+    FakeChild(const QString& name, bool canEdit) : canEdit_(canEdit) { setObjectName(name); }
+    QStringList calls;
+    QList<QDateTime> shownFor;
+    void ShowMe(const QDateTime& date) override {
+        calls.append(QStringLiteral("ShowMe"));
+        shownFor.append(date);
+    }
+    bool IsCanEdit() const override { return canEdit_; }
+    void AddNew() override { calls.append(QStringLiteral("AddNew")); }
+    void Edit() override { calls.append(QStringLiteral("Edit")); }
+    void Delete() override { calls.append(QStringLiteral("Delete")); }
+    void LoadData() override { calls.append(QStringLiteral("LoadData")); }
+
+private:
+    bool canEdit_;
+};
+
+struct World {
+    TestServices services;
+    FakeFileDialog fileDialog;
+    ServiceGuard<IFileDialog> fileDialogGuard{&fileDialog};
+
+    World() {
+        services.clock.now = QDateTime(QDate(2009, 3, 31), QTime(9, 41, 7));
+        QString error;
+        if (!EnsureProgramFolder(&error))
+            qFatal("no program folder: %s", qPrintable(error));
+        gNotes.Clear();
+    }
+    ~World() {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->parentWidget())
+                windows.append(window);
+        }
+        for (const QPointer<QWidget>& window : windows)
+            delete window.data();
+        gNotes.Clear();
+    }
+};
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+void Click(frmMain& window, const QString& key) {
+    auto* toolbar = window.findChild<QToolBar*>(QStringLiteral("tbrThis"));
+    QAction* action = window.findChild<QAction*>(key);
+    QVERIFY2(action, qPrintable(key));
+    QWidget* button = toolbar->widgetForAction(action);
+    QVERIFY2(button, qPrintable(key));
+    // The left part of the button: "新增" keeps its drop-down arrow on the right.
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+void ClickButton(QWidget& window, const QString& name) {
+    auto* button = window.findChild<QPushButton*>(name);
+    QVERIFY2(button, qPrintable(name));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+ToDoList* ToDo(frmMain& window) {
+    return window.findChild<ToDoList*>(QStringLiteral("lvwToDo"));
+}
+
+QStringList Rows(ToDoList* list) {
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows.append(list->topLevelItem(i)->text(0));
+    return rows;
+}
+
+void SetNotes(const QStringList& captions) {
+    gNotes.Clear();
+    for (qsizetype i = 0; i < captions.size(); ++i)
+        gNotes.Add(QStringLiteral("k%1").arg(i + 1), captions[i], false, QStringLiteral("k%1").arg(i + 1));
+}
+
+// The note file as lines, CR LF ends removed.
+QStringList NoteLines() {
+    bool whole = false;
+    return DecodeNotes(ReadAll(NoteFilePath()), &whole);
+}
+
+void SelectRow(ToDoList* list, int row) {
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    QCOMPARE(list->selectedItems(), (QList<QTreeWidgetItem*>{item}));
+}
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(RegisterOrvButtonForTest(&error), qPrintable(error));
+    }
+
+    void loadingFillsEveryPart() {
+        World world;
+        frmMain window;
+        window.ShowWindow();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Quillon ") + QStringLiteral(QUILLON_VERSION));
+        QVERIFY(window.isMaximized());
+        QCOMPARE(window.findChild<QPlainTextEdit*>(QStringLiteral("txtHelp"))->toPlainText(), MainHelpText());
+        auto* picker = window.findChild<QDateEdit*>(QStringLiteral("dtpDate"));
+        QCOMPARE(picker->displayFormat(), QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(picker->text(), QStringLiteral("2009-03-31"));
+        QCOMPARE(window.CurrentDate(), world.services.clock.now);
+        QCOMPARE(&MainFrame(), static_cast<IMainFrame*>(&window));
+
+        // The toolbar, left to right, with its separators; Exit alone has no picture.
+        QStringList keys;
+        for (QAction* action : window.findChild<QToolBar*>(QStringLiteral("tbrThis"))->actions()) {
+            keys.append(action->isSeparator() ? QStringLiteral("|")
+                                              : action->objectName() + QLatin1Char('=') + action->text());
+            if (!action->isSeparator())
+                QCOMPARE(action->icon().isNull(), action->objectName() == QLatin1String("Exit"));
+        }
+        QCOMPARE(keys, (QStringList{"New=新增", "Update=修改", "Del=删除", "Refresh=刷新", "|", "Show=当前",
+                                    "Calendar=日程", "Networking=联系人", "|", "Setup=设置", "|",
+                                    "About=关于", "Close=隐藏", "Exit=退出"}));
+        QMenu* menu = window.findChild<QAction*>(QStringLiteral("New"))->menu();
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions()[0]->objectName() + menu->actions()[0]->text(),
+                 QStringLiteral("NewTask任务"));
+        QCOMPARE(menu->actions()[1]->objectName() + menu->actions()[1]->text(),
+                 QStringLiteral("Newremind提醒"));
+
+        // The help picture is our own, put into the program folder on first use.
+        QVERIFY(QFile::exists(HelpPicturePath()));
+        QVERIFY(!window.findChild<QLabel*>(QStringLiteral("imgTitle"))->pixmap().isNull());
+        // Nine empty rows from an empty note list, and the column as wide as the list.
+        QCOMPARE(Rows(ToDo(window)), QStringList(9, QString()));
+        QVERIFY(ToDo(window)->columnWidth(0) > ToDo(window)->viewport()->width() - 10);
+        // The memo stays shut with nothing stored.
+        QVERIFY(!frmMemo::Instance());
+    }
+
+    void stepButtonsAndTooltips_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow(">> from 31 March") << QDate(2009, 3, 31) << "cmdMonthForward"
+                                          << "下月" << QDate(2009, 4, 30);
+        QTest::newRow("<< from 31 March") << QDate(2009, 3, 31) << "cmdMonthBack"
+                                          << "上月" << QDate(2009, 2, 28);
+        QTest::newRow("<< from 31 March, leap year") << QDate(2008, 3, 31) << "cmdMonthBack"
+                                                     << "上月" << QDate(2008, 2, 29);
+        QTest::newRow("上周 from 3 January") << QDate(2009, 1, 3) << "cmdWeekBack"
+                                             << "上周" << QDate(2008, 12, 27);
+        QTest::newRow("下周") << QDate(2009, 12, 28) << "cmdWeekForward"
+                              << "下周" << QDate(2010, 1, 4);
+        QTest::newRow("前一天") << QDate(2009, 3, 1) << "cmdDayBack"
+                                << "前一天" << QDate(2009, 2, 28);
+        QTest::newRow("后一天") << QDate(2009, 12, 31) << "cmdDayForward"
+                                << "后一天" << QDate(2010, 1, 1);
+    }
+    void stepButtonsAndTooltips() {
+        QFETCH(QDate, from);
+        QFETCH(QString, button);
+        QFETCH(QString, tip);
+        QFETCH(QDate, to);
+        World world;
+        world.services.clock.now = QDateTime(from, QTime(9, 41, 7));
+        frmMain window;
+        window.ShowWindow();
+        auto* affairs = new FakeChild(QStringLiteral("FRMDAYREMIND"), true);
+        window.AddChild(affairs);
+        QCOMPARE(window.findChild<QPushButton*>(button)->toolTip(), tip);
+        ClickButton(window, button);
+        QCOMPARE(window.findChild<QDateEdit*>(QStringLiteral("dtpDate"))->date(), to);
+        QCOMPARE(window.CurrentDate(), QDateTime(to, QTime(9, 41, 7)));
+        // The active My Affairs window (its name in any case) is shown again for the new date.
+        QCOMPARE(affairs->calls, QStringList{"ShowMe"});
+        QCOMPARE(affairs->shownFor, QList<QDateTime>{QDateTime(to, QTime(9, 41, 7))});
+    }
+
+    void todayTakesThePresentMoment() {
+        World world;
+        frmMain window;
+        window.ShowWindow();
+        ClickButton(window, QStringLiteral("cmdMonthForward"));
+        world.services.clock.now = QDateTime(QDate(2009, 4, 2), QTime(17, 5, 9));
+        ClickButton(window, QStringLiteral("cmdToday"));
+        QCOMPARE(window.CurrentDate(), world.services.clock.now);
+    }
+
+    void refreshChildReachesOnlyTheDatedChildren_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("canEdit");
+        QTest::addColumn<bool>("reshown");
+        QTest::newRow("My Affairs") << "frmDayRemind" << true << true;
+        QTest::newRow("schedule grid") << "frmDayView" << false << true;
+        QTest::newRow("contact list") << "frmNetworkingList" << true << false;
+    }
+    void refreshChildReachesOnlyTheDatedChildren() {
+        QFETCH(QString, name);
+        QFETCH(bool, canEdit);
+        QFETCH(bool, reshown);
+        World world;
+        frmMain window;
+        window.ShowWindow();
+        auto* child = new FakeChild(name, canEdit);
+        window.AddChild(child);
+        // A date the user changes in the picker itself.
+        auto* picker = window.findChild<QDateEdit*>(QStringLiteral("dtpDate"));
+        picker->setFocus();
+        picker->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(picker, Qt::Key_Down);
+        QCOMPARE(picker->date(), QDate(2009, 3, 30));
+        QCOMPARE(child->calls, reshown ? QStringList{"ShowMe"} : QStringList());
+        ClickButton(window, QStringLiteral("cmdDayBack"));
+        QCOMPARE(picker->date(), QDate(2009, 3, 29));
+        QCOMPARE(child->calls, reshown ? (QStringList{"ShowMe", "ShowMe"}) : QStringList());
+        if (reshown)
+            QCOMPARE(child->shownFor.last(), QDateTime(QDate(2009, 3, 29), QTime(9, 41, 7)));
+    }
+
+    void toolbarRouting_data() {
+        QTest::addColumn<QString>("child"); // empty: no child
+        QTest::addColumn<bool>("canEdit");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("no child") << QString() << false << QStringList();
+        QTest::newRow("My Affairs") << "frmDayRemind" << true
+                                    << QStringList{"AddNew", "Edit", "Delete", "LoadData"};
+        QTest::newRow("contact list")
+            << "frmNetworkingList" << true << QStringList{"AddNew", "Edit", "Delete", "LoadData"};
+        QTest::newRow("schedule grid") << "frmDayView" << false << QStringList();
+        // Editing is offered only by the two windows with something to edit.
+        QTest::newRow("another editable window")
+            << "frmOther" << true << QStringList{"AddNew", "Delete", "LoadData"};
+    }
+    void toolbarRouting() {
+        QFETCH(QString, child);
+        QFETCH(bool, canEdit);
+        QFETCH(QStringList, calls);
+        World world;
+        frmMain window;
+        window.ShowWindow();
+        FakeChild* fake = nullptr;
+        if (!child.isEmpty()) {
+            fake = new FakeChild(child, canEdit);
+            window.AddChild(fake);
+            fake->calls.clear();
+        }
+        QCOMPARE(window.ActiveChild(), static_cast<IChildWindow*>(fake));
+        // Where the child does not add for itself, "新增" opens the modal reminder editor: leave it with Esc.
+        QList<QDate> editors; // the day each opened editor starts on
+        QTimer leaveEditor;
+        leaveEditor.setInterval(10);
+        connect(&leaveEditor, &QTimer::timeout, &window, [&editors] {
+            if (auto* editor = qobject_cast<frmAdd*>(QApplication::activeModalWidget())) {
+                editors.append(editor->findChild<QDateEdit*>(QStringLiteral("dtpDate"))->date());
+                QTest::keyClick(editor, Qt::Key_Escape);
+            }
+        });
+        leaveEditor.start();
+        for (const QString key : {"New", "Update", "Del", "Refresh"})
+            Click(window, key);
+        leaveEditor.stop();
+        QCOMPARE(editors, fake && canEdit ? QList<QDate>() : QList<QDate>{window.CurrentDate().date()});
+        if (fake)
+            QCOMPARE(fake->calls, calls);
+        // Nothing else happened to the frame: the window is still there and shown.
+        QVERIFY(window.isVisible());
+    }
+
+    void todoListFillsAndColours_data() {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("none") << 0 << 9;
+        QTest::newRow("four") << 4 << 9;
+        QTest::newRow("twelve") << 12 << 12;
+        QTest::newRow("ten thousand") << 10000 << 10000;
+    }
+    void todoListFillsAndColours() {
+        QFETCH(int, entries);
+        QFETCH(int, rows);
+        World world;
+        QStringList captions;
+        for (int i = 1; i <= entries; ++i)
+            captions.append(i == 1 ? QStringLiteral("  leading blanks, \"quoted\"")
+                                   : QStringLiteral("事务 %1").arg(i));
+        SetNotes(captions);
+        frmMain window;
+        ToDoList* list = ToDo(window);
+        QCOMPARE(list->topLevelItemCount(), rows);
+        QCOMPARE(Rows(list).mid(0, entries), captions);
+        for (int row = 0; row < rows; ++row) {
+            const QColor expected = row < 3   ? QColor(Qt::red)
+                                    : row < 6 ? QColor(Qt::blue)
+                                              : QColor(Qt::black);
+            QCOMPARE(list->topLevelItem(row)->foreground(0).color(), expected);
+        }
+        QCOMPARE(list->headerItem()->text(0), QStringLiteral("待处理事务"));
+    }
+
+    void todoKeys() {
+        World world;
+        SetNotes({"一", "二", "三"});
+        frmMain window;
+        window.ShowWindow();
+        ToDoList* list = ToDo(window);
+        list->setFocus();
+        // Keys with no row selected do nothing.
+        list->clearSelection();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(Rows(list).mid(0, 3), (QStringList{"一", "二", "三"}));
+
+        SelectRow(list, 1);
+        QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(Rows(list).mid(0, 3), (QStringList{"一", "三", "二"}));
+        // The selection went with the text; pressing again moves it on.
+        QCOMPARE(list->selectedItems().first(), list->topLevelItem(2));
+        QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(Rows(list).mid(0, 4), (QStringList{"一", "三", "", "二"}));
+        QCOMPARE(list->topLevelItem(2)->foreground(0).color(), QColor(Qt::red));
+        QCOMPARE(list->topLevelItem(3)->foreground(0).color(), QColor(Qt::blue));
+        // Ctrl with Shift is not the move.
+        QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(Rows(list).mid(0, 4), (QStringList{"一", "三", "", "二"}));
+        QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(Rows(list).mid(0, 4), (QStringList{"一", "三", "二", ""}));
+        // Delete clears the text and keeps the row; Insert does nothing.
+        QTest::keyClick(list, Qt::Key_Delete);
+        QTest::keyClick(list, Qt::Key_Insert);
+        QCOMPARE(Rows(list), (QStringList{"一", "三", "", "", "", "", "", "", ""}));
+        // Nothing of this was saved by itself.
+        QVERIFY(!QFile::exists(NoteFilePath()));
+
+        // Ctrl+Up on the first row and Enter on the last do nothing.
+        SelectRow(list, 0);
+        QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(Rows(list).first(), QStringLiteral("一"));
+        SelectRow(list, 8);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(list->selectedItems().first(), list->topLevelItem(8));
+        SelectRow(list, 6);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(list->selectedItems().first(), list->topLevelItem(7));
+    }
+
+    void editingARowSavesTheList() {
+        World world;
+        SetNotes({"一"});
+        frmMain window;
+        window.ShowWindow();
+        ToDoList* list = ToDo(window);
+        list->setFocus();
+        SelectRow(list, 1);
+        QTest::keyClick(list, Qt::Key_Space);
+        auto* editor = list->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("milk, \"2\""));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The editor hands its text over once the event loop runs.
+        QTRY_COMPARE(list->topLevelItem(1)->text(0), QStringLiteral("milk, \"2\""));
+        QStringList expected(9, QString());
+        expected[0] = QStringLiteral("一");
+        expected[1] = QStringLiteral("milk, \"2\"");
+        QCOMPARE(NoteLines(), expected);
+        QCOMPARE(gNotes.Count(), 9);
+        QCOMPARE(gNotes.Item(2)->meKey, QStringLiteral("K2"));
+        QVERIFY(gNotes.Item(2)->IsShow);
+
+        // A click on the selected row edits it as well.
+        const QRect second = list->visualItemRect(list->topLevelItem(1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        QTRY_VERIFY(list->findChild<QLineEdit*>() && list->findChild<QLineEdit*>()->isVisible());
+    }
+
+    void focusShowsTheListsHint() {
+        World world;
+        frmMain window;
+        window.ShowWindow();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.findChild<QPushButton*>(QStringLiteral("cmdDeletePhoto"))->setFocus();
+        // On from the photo's buttons past "备忘" into the list.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdMemo"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ToDo(window)));
+        QCOMPARE(window.findChild<QPlainTextEdit*>(QStringLiteral("txtHelp"))->toPlainText(), ToDoHelpText());
+    }
+
+    void closingOrQuittingSavesTheList() {
+        World world;
+        QtAppHost host;
+        ServiceGuard<IAppHost> hostGuard(&host);
+        SetNotes({"一", "二"});
+        host.ShowMainWindow();
+        QPointer<frmMain> window = host.MainWindow();
+        QVERIFY(window && window->isVisible() && window->isMaximized());
+        ToDoList* list = ToDo(*window);
+        SelectRow(list, 0);
+        QTest::keyClick(list, Qt::Key_Delete);
+        // Quitting closes the window, hidden or not, and it saves on the way.
+        window->hide();
+        host.CloseAllWindows();
+        QCOMPARE(NoteLines().mid(0, 2), (QStringList{"", "二"}));
+        QCOMPARE(NoteLines().size(), 9);
+        QTRY_VERIFY(!window);
+        // A main window loaded again shows what was saved.
+        host.ShowMainWindow();
+        QCOMPARE(Rows(ToDo(*host.MainWindow())).mid(0, 2), (QStringList{"", "二"}));
+    }
+
+    void powerActionSavesTheList() {
+        World world;
+        FakePower power;
+        ServiceGuard<IPower> powerGuard(&power);
+        gCloseAuto = 1; // the countdown waits for the button
+        SetNotes({"一"});
+        frmMain window;
+        window.ShowWindow();
+        ToDoList* list = ToDo(window);
+        SelectRow(list, 0);
+        QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+        auto* countdown = new frmDoSystem;
+        countdown->ShowMe(1);
+        QTest::mouseClick(countdown->findChild<QWidget*>(QStringLiteral("cmdDo")), Qt::LeftButton);
+        QCOMPARE(power.calls, (QStringList{"CanPowerOff", "PowerOff"}));
+        QCOMPARE(NoteLines().mid(0, 2), (QStringList{"", "一"}));
+        gCloseAuto = 0;
+    }
+
+    void hidingAndClosing_data() {
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("with a tray") << true;
+        QTest::newRow("without a tray") << false;
+    }
+    void hidingAndClosing() {
+        QFETCH(bool, tray);
+        World world;
+        world.services.host.trayAvailable = tray;
+        SetNotes({"一"});
+        QPointer<frmMain> window = new frmMain;
+        window->ShowWindow();
+        Click(*window, QStringLiteral("Close"));
+        // Without a tray, a hidden window could not be reached again.
+        QCOMPARE(window->isVisible(), !tray);
+        QCOMPARE(window->isMinimized(), !tray);
+        window->ShowWindow();
+        QVERIFY(window->isVisible() && !window->isMinimized() && window->isMaximized());
+
+        SelectRow(ToDo(*window), 0);
+        QTest::keyClick(ToDo(*window), Qt::Key_Delete);
+        window->close();
+        QCOMPARE(NoteLines().first(), QString()); // saved either way
+        if (tray) {
+            QTRY_VERIFY(!window);
+            QVERIFY(!Service<IMainFrame>::IsSet());
+        } else {
+            QVERIFY(window && window->isMinimized());
+        }
+    }
+
+    void trayBringsTheWindowBack() {
+        World world;
+        QtAppHost host;
+        ServiceGuard<IAppHost> hostGuard(&host);
+        host.LoadHostWindow();
+        QVERIFY(!host.MainWindow());
+        host.HostWindow()->OnTrayActivated(QSystemTrayIcon::Trigger);
+        QVERIFY(host.MainWindow() && host.MainWindow()->isVisible());
+        host.MainWindow()->hide();
+        for (QAction* action : host.HostWindow()->SystemMenu()->actions()) {
+            if (action->text() == QStringLiteral("显示(&S)"))
+                action->trigger();
+        }
+        QVERIFY(host.MainWindow()->isVisible());
+        // "关于" shows the host window as the About box.
+        Click(*host.MainWindow(), QStringLiteral("About"));
+        QVERIFY(host.HostWindow()->isVisible());
+        host.RemoveTrayIcon();
+    }
+
+    void startupShowsTheMainWindow_data() {
+        QTest::addColumn<QString>("min");
+        QTest::newRow("Min 0") << "0";
+        // The desktop under test has no tray, so "Min" 1 must not leave the window hidden.
+        QTest::newRow("Min 1 without a tray") << "1";
+    }
+    void startupShowsTheMainWindow() {
+        QFETCH(QString, min);
+        World world;
+        QtAppHost host;
+        ServiceGuard<IAppHost> hostGuard(&host);
+        world.services.userSettings.values.insert(QStringLiteral("Min"), min);
+        QVERIFY(!host.TrayAvailable());
+        QVERIFY(RunStartup());
+        QVERIFY(host.MainWindow() && host.MainWindow()->isVisible());
+        host.RemoveTrayIcon();
+    }
+
+    void photo() {
+        World world;
+        frmMain window;
+        window.ShowWindow();
+        auto* photo = window.findChild<QLabel*>(QStringLiteral("imgThisPhoto"));
+        QVERIFY(photo->pixmap().isNull());
+
+        // Cancelling with no earlier choice changes nothing.
+        ClickButton(window, QStringLiteral("cmdSelectPhoto"));
+        QCOMPARE(world.fileDialog.lastFilter, QStringLiteral("bmp,jpg,gif图象文件|*.jpg;*.gif;*.bmp"));
+        QVERIFY(!QFile::exists(PhotoFilePath()));
+
+        QTemporaryDir dir;
+        const QString png = dir.path() + QStringLiteral("/me.jpg"); // a PNG under a JPEG name
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QVERIFY(picture.save(png, "PNG"));
+        world.fileDialog.chosen = png;
+        ClickButton(window, QStringLiteral("cmdSelectPhoto"));
+        QVERIFY(!photo->pixmap().isNull());
+        QVERIFY(photo->pixmap().width() <= photo->contentsRect().width());
+        QCOMPARE(photo->pixmap().width(), photo->pixmap().height() * 2); // the aspect is kept
+        const QByteArray stored = ReadAll(PhotoFilePath());
+        QVERIFY(stored.startsWith("BM"));
+
+        // A file that is no picture: a message, and photo and file stay.
+        const QString text = dir.path() + QStringLiteral("/notes.bmp");
+        QVERIFY(WriteAll(text, "just text"));
+        world.fileDialog.chosen = text;
+        const qint64 before = photo->pixmap().cacheKey();
+        ClickButton(window, QStringLiteral("cmdSelectPhoto"));
+        QCOMPARE(world.services.messageBox.shown.size(), 1);
+        QVERIFY(world.services.messageBox.shown.first().contains(QStringLiteral("notes.bmp")));
+        QCOMPARE(photo->pixmap().cacheKey(), before);
+        QCOMPARE(ReadAll(PhotoFilePath()), stored);
+
+        // The next window reads the stored photo by its content.
+        {
+            frmMain second;
+            QVERIFY(!second.findChild<QLabel*>(QStringLiteral("imgThisPhoto"))->pixmap().isNull());
+        }
+
+        ClickButton(window, QStringLiteral("cmdDeletePhoto"));
+        QVERIFY(photo->pixmap().isNull());
+        QVERIFY(!QFile::exists(PhotoFilePath()));
+        // Deleting again with no file is no error.
+        ClickButton(window, QStringLiteral("cmdDeletePhoto"));
+        QCOMPARE(world.services.messageBox.shown.size(), 1);
+    }
+
+    void memoOpensAtLoadWithMoreThanOneCharacter_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("one character") << " x " << false;
+        QTest::newRow("two characters") << "xy" << true;
+    }
+    void memoOpensAtLoadWithMoreThanOneCharacter() {
+        QFETCH(QString, stored);
+        QFETCH(bool, opens);
+        World world;
+        QVERIFY(WriteIni(QStringLiteral("MyRemind"), stored));
+        frmMain window;
+        QCOMPARE(frmMemo::Instance() != nullptr, opens);
+        // The button opens it in any case.
+        QWidget* button = window.findChild<QWidget*>(QStringLiteral("cmdMemo"));
+        QVERIFY(button);
+        window.ShowWindow();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(frmMemo::Instance() && frmMemo::Instance()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
