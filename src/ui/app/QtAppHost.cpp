@@ -49,6 +49,10 @@ void QtAppHost::RemoveTrayIcon() {
     ::RemoveTrayIcon();
 }
 
+void QtAppHost::SetTrayTip(const QString& tip) {
+    ::SetTrayTip(tip);
+}
+
 void QtAppHost::CloseAllWindows() {
     // Each top-level window runs its own closing steps in its close event, hidden ones too (the main
     // window hidden to the tray still holds the to-do list). A window may take others with it as it
