@@ -12,6 +12,7 @@ BenchEnv::BenchEnv() {
     Service<IClock>::Set(&clock_);
     Service<IProgramFolder>::Set(&folder_);
     Service<IMessageBox>::Set(&box_);
+    Service<IUserSettings>::Set(&settings_);
     QString error;
     if (!OpenDatabase(&error)) {
         std::fprintf(stderr, "OpenDatabase failed: %s\n", qPrintable(error));
@@ -24,6 +25,7 @@ BenchEnv::~BenchEnv() {
     Service<IClock>::Set(nullptr);
     Service<IProgramFolder>::Set(nullptr);
     Service<IMessageBox>::Set(nullptr);
+    Service<IUserSettings>::Set(nullptr);
 }
 
 void FillReminders(int rows) {

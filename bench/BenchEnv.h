@@ -3,10 +3,11 @@
 #include "services/Clock.h"
 #include "services/MessageBox.h"
 #include "services/ProgramFolder.h"
+#include "services/UserSettings.h"
 
 #include <QTemporaryDir>
 
-// A fresh program folder with an open database, a fixed clock and silent message boxes.
+// A fresh program folder with an open database, a fixed clock, silent message boxes and default settings.
 class BenchEnv {
 public:
     BenchEnv();
@@ -31,9 +32,15 @@ private:
     public:
         Answer Show(const QString&, Buttons, Icon) override { return Answer::Ok; }
     };
+    class Defaults final : public IUserSettings {
+    public:
+        QString Value(const QString&, const QString& defaultValue) const override { return defaultValue; }
+        bool SetValue(const QString&, const QString&) override { return true; }
+    };
     Clock clock_;
     Folder folder_;
     Silent box_;
+    Defaults settings_;
 };
 
 // Ten years of reminders from kReminderFirstDay.

@@ -178,7 +178,8 @@ private Q_SLOTS:
         QCOMPARE(Bytes(kept.arg(QStringLiteral("config"), QStringLiteral("ini"))), presentIni);
         QVERIFY(CheckBackup(kept.arg(QStringLiteral("dat"), QStringLiteral("db"))));
         // Nothing staged stays behind.
-        const QStringList hidden = QDir(DataFolder()).entryList({QStringLiteral(".restore*")}, QDir::Hidden);
+        const QStringList hidden =
+            QDir(DataFolder()).entryList({QStringLiteral(".restore*")}, QDir::Files | QDir::Hidden);
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char(' '))));
         // The kept copies are not days of their own.
         QCOMPARE(ListBackups().size(), 1);
