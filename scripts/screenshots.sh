@@ -13,4 +13,4 @@ export HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config
 unset QT_QPA_PLATFORM
 xvfb-run -a -s "-screen 0 1280x800x24" ./build/default/quillon_shots docs
 echo "docs/popup_plain.png, popup_picture.png, popup_drawn.png, popup_late.png, countdown.png, about.png,"
-echo "editor_general.png, editor_remind.png and category_editor.png written."
+echo "editor_general.png, editor_remind.png, category_editor.png and backup.png written."

@@ -3,12 +3,14 @@
 #include "app/frmAbout.h"
 #include "app/frmDoSystem.h"
 #include "app/mdMain.h"
+#include "backup/Backup.h"
 #include "reminders/RemindCodes.h"
 #include "reminders/RemindPopups.h"
 #include "reminders/frmAdd.h"
 #include "services/Clock.h"
 #include "services/MessageBox.h"
 #include "services/ProgramFolder.h"
+#include "settings/frmBackup.h"
 #include "store/AutoRecord.h"
 #include "store/Database.h"
 #include "store/frmTypeEdit.h"
@@ -95,6 +97,31 @@ bool SaveEditors(const QString& folder) {
     editor.ShowMe(QDateTime(QDate(2026, 12, 18), QTime(7, 0)));
     return ok;
 }
+
+// 备份与恢复 over three days of backups of a small database.
+bool ShotBackup(const QString& folder) {
+    QString error;
+    if (!OpenDatabase(&error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    for (int day = 0; day < 3; ++day) {
+        for (int i = 0; i < 40; ++i) {
+            Execute(QStringLiteral("insert into tRemind (RemindID, RemindText) values (?, ?)"),
+                    {QStringLiteral("%1-%2").arg(day).arg(i), QStringLiteral("提醒").repeated(20)});
+        }
+        Execute(QStringLiteral("insert into bus_person (personID, personName) values (?, '联系人')"),
+                {QString::number(day)});
+        if (!MakeDailyBackup(QDate(2026, 12, 15).addDays(day), &error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+    }
+    frmBackup form;
+    const bool ok = Save(&form, folder + QStringLiteral("/backup.png"));
+    CloseDatabase();
+    return ok;
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -147,5 +174,6 @@ int main(int argc, char* argv[]) {
     ok &= Save(&about, folder + QStringLiteral("/about.png"));
 
     ok &= SaveEditors(folder);
+    ok &= ShotBackup(folder);
     return ok ? 0 : 1;
 }
