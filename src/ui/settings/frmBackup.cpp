@@ -37,6 +37,7 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent) {
                                 QStringLiteral("任务"), QStringLiteral("联系人")});
     lvwBackup->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lvwBackup->header()->setStretchLastSection(false);
+    lvwBackup->header()->setMinimumSectionSize(72);
     lblBackup->setBuddy(lvwBackup);
 
     lblHint = new QLabel(this);
