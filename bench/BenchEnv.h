@@ -3,10 +3,11 @@
 #include "services/Clock.h"
 #include "services/MessageBox.h"
 #include "services/ProgramFolder.h"
+#include "services/UserSettings.h"
 
 #include <QTemporaryDir>
 
-// A fresh program folder with an open database, a fixed clock and silent message boxes.
+// A fresh program folder with an open database, a fixed clock, silent message boxes and default settings.
 class BenchEnv {
 public:
     BenchEnv();
@@ -31,7 +32,28 @@ private:
     public:
         Answer Show(const QString&, Buttons, Icon) override { return Answer::Ok; }
     };
+    class Defaults final : public IUserSettings {
+    public:
+        QString Value(const QString&, const QString& defaultValue) const override { return defaultValue; }
+        bool SetValue(const QString&, const QString&) override { return true; }
+    };
     Clock clock_;
     Folder folder_;
     Silent box_;
+    Defaults settings_;
 };
+
+// Ten years of reminders from kReminderFirstDay.
+inline const QDate kReminderFirstDay(2005, 1, 1);
+inline constexpr int kReminderDays = 3652;
+
+// `rows` reminders spread evenly over ten years from kReminderFirstDay, written in one transaction. Every
+// 20th is part of a daily series, one in a thousand is a to-do row, a handful are start-up reminders and a
+// few are until-dated "D" rows; past rows are marked dealt with except one in a hundred, as a user who keeps
+// up leaves them.
+void FillReminders(int rows);
+
+// `count` contacts in twenty groups, each with three of a hundred tags and a note, written in one
+// transaction; each takes the next second of `env`'s clock from 2008-01-01 08:00, so no two identifiers are
+// alike.
+void FillContacts(BenchEnv& env, int count);

@@ -10,49 +10,7 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-const QDate kFirstDay(2005, 1, 1);
-const int kDays = 3652; // ten years
-const QDate kMiddleDay = kFirstDay.addDays(kDays / 2);
-
-// `rows` reminders spread evenly over ten years from kFirstDay, written in one transaction. Every 20th is
-// part of a daily series, one in a thousand is a to-do row, a handful are start-up reminders and a few are
-// until-dated "D" rows; past rows are marked dealt with except one in a hundred, as a user who keeps up
-// leaves them.
-void FillTable(int rows) {
-    Transaction transaction;
-    QSqlQuery insert(gConn());
-    insert.prepare(
-        QStringLiteral("insert into tRemind (RemindID, GroupID, RemindType, RemindTime, RemindDate, "
-                       "IsShowForm, FormType, RemindText, WorkType, WorkText, SoundFile, IsTask, "
-                       "pcSound, TypeValue, RemindAssort, IsDoRemind) "
-                       "values (?, ?, ?, ?, ?, 1, 1, ?, 0, 'File:', '', 0, '0', ?, '', ?)"));
-    for (int i = 0; i < rows; ++i) {
-        const QDate day = kFirstDay.addDays(qint64(i) * kDays / rows);
-        QString type = QStringLiteral(" 000");
-        QString group;
-        if (i % 20 == 0) {
-            type = QStringLiteral("D030");
-            group = QStringLiteral("G%1").arg(i / 600);
-        }
-        if (i % (rows / 5) == 7)
-            type = QStringLiteral("A001");
-        if (i % (rows / 4) == 11)
-            type = QStringLiteral("D");
-        const bool past = day < kMiddleDay;
-        insert.bindValue(0, QStringLiteral("%1").arg(i, 17, 10, QLatin1Char('0')));
-        insert.bindValue(1, group);
-        insert.bindValue(2, type);
-        insert.bindValue(3, QTime(0, 0).addSecs((i * 37 % 1440) * 60).toString(QStringLiteral("HH:mm")));
-        insert.bindValue(4, day.toString(QStringLiteral("yyyy-MM-dd")));
-        insert.bindValue(5, QStringLiteral("提醒 %1").arg(i));
-        insert.bindValue(6, i % 1000 == 3 ? 1 : 0);
-        insert.bindValue(7, past && i % 100 != 0 ? 1 : 0);
-        if (!insert.exec())
-            std::abort();
-    }
-    insert.finish();
-    transaction.Commit();
-}
+const QDate kMiddleDay = kReminderFirstDay.addDays(kReminderDays / 2);
 } // namespace
 
 // A daily series of that many rows on an empty table, written in one transaction.
@@ -78,7 +36,7 @@ BENCHMARK(BM_AddSeries)->Arg(1)->Arg(30)->Arg(500)->Unit(benchmark::kMicrosecond
 // GetTheseRemind(day, 1), what LoadTodayReminds asks.
 static void BM_DayQuery(benchmark::State& state) {
     BenchEnv env;
-    FillTable(int(state.range(0)));
+    FillReminders(int(state.range(0)));
     qint64 rows = 0;
     for (auto _ : state) {
         const std::optional<cReminds> got = clsRemind().GetTheseRemind(kMiddleDay, clsRemind::Day);
@@ -93,7 +51,7 @@ BENCHMARK(BM_DayQuery)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 static void BM_MonthQuery(benchmark::State& state) {
     BenchEnv env;
-    FillTable(int(state.range(0)));
+    FillReminders(int(state.range(0)));
     qint64 rows = 0;
     for (auto _ : state) {
         const std::optional<cReminds> got = clsRemind().GetTheseRemind(kMiddleDay, clsRemind::Month);
@@ -108,7 +66,7 @@ BENCHMARK(BM_MonthQuery)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 static void BM_MissedQuery(benchmark::State& state) {
     BenchEnv env;
-    FillTable(int(state.range(0)));
+    FillReminders(int(state.range(0)));
     const QDateTime now(kMiddleDay, QTime(12, 0));
     qint64 rows = 0;
     for (auto _ : state) {

@@ -50,25 +50,7 @@ BENCHMARK(BM_TaskWeek)->Arg(10000)->Unit(benchmark::kMicrosecond);
 static void BM_PersonsByTag(benchmark::State& state) {
     BenchEnv env;
     const int count = static_cast<int>(state.range(0));
-    {
-        Transaction transaction;
-        cPerson store;
-        for (int i = 0; i < count; ++i) {
-            env.SetNow(kStart.addSecs(i));
-            cPersonFields fields;
-            fields.personName = QStringLiteral("联系人 %1").arg(i, 5, 10, QLatin1Char('0'));
-            fields.sex = QStringLiteral("男");
-            fields.subjection = QStringLiteral("组 %1").arg(i % 20);
-            fields.thetag =
-                QStringLiteral("tag%1 tag%2 tag%3").arg(i % 100).arg((i * 7) % 100).arg((i * 13) % 100);
-            fields.mobilePhone = QStringLiteral("1390000%1").arg(i, 4, 10, QLatin1Char('0'));
-            fields.memorandum = QStringLiteral("备注 ").repeated(20);
-            if (store.AddPerson(fields).isEmpty())
-                std::abort();
-        }
-        if (!transaction.Commit())
-            std::abort();
-    }
+    FillContacts(env, count);
     qsizetype found = 0;
     for (auto _ : state) {
         const std::optional<RecordSet> set = cPerson().GetPersonByTag(QStringLiteral("tag42"));

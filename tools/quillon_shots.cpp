@@ -3,6 +3,7 @@
 #include "app/frmAbout.h"
 #include "app/frmDoSystem.h"
 #include "app/mdMain.h"
+#include "backup/Backup.h"
 #include "mainwindow/MainFrameLogic.h"
 #include "mainwindow/Notes.h"
 #include "mainwindow/frmMain.h"
@@ -14,6 +15,7 @@
 #include "services/Clock.h"
 #include "services/MessageBox.h"
 #include "services/ProgramFolder.h"
+#include "settings/frmBackup.h"
 #include "store/AutoRecord.h"
 #include "store/Database.h"
 #include "store/IniFile.h"
@@ -143,6 +145,31 @@ bool ShootMemo(const QString& folder) {
     WriteIni(QStringLiteral("FormMyRemind"), FormatMemoPlacement({1500, 1500, 4200, 2400}));
     return Save(frmMemo::ShowMemo(), folder + QStringLiteral("/memo.png"));
 }
+
+// 备份与恢复 over three days of backups of a small database.
+bool ShotBackup(const QString& folder) {
+    QString error;
+    if (!OpenDatabase(&error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    for (int day = 0; day < 3; ++day) {
+        for (int i = 0; i < 40; ++i) {
+            Execute(QStringLiteral("insert into tRemind (RemindID, RemindText) values (?, ?)"),
+                    {QStringLiteral("%1-%2").arg(day).arg(i), QStringLiteral("提醒").repeated(20)});
+        }
+        Execute(QStringLiteral("insert into bus_person (personID, personName) values (?, '联系人')"),
+                {QString::number(day)});
+        if (!MakeDailyBackup(QDate(2026, 12, 15).addDays(day), &error)) {
+            qWarning("%s", qPrintable(error));
+            return false;
+        }
+    }
+    frmBackup form;
+    const bool ok = Save(&form, folder + QStringLiteral("/backup.png"));
+    CloseDatabase();
+    return ok;
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -197,5 +224,6 @@ int main(int argc, char* argv[]) {
     ok &= SaveEditors(folder);
     ok &= ShootMainWindow(folder);
     ok &= ShootMemo(folder);
+    ok &= ShotBackup(folder);
     return ok ? 0 : 1;
 }

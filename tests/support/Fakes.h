@@ -96,6 +96,11 @@ public:
     void ShowMyAffairs(const QDate&) override { calls.append(QStringLiteral("ShowMyAffairs")); }
     void ShowScheduleGrid(const QDate&) override { calls.append(QStringLiteral("ShowScheduleGrid")); }
     void RemoveTrayIcon() override { calls.append(QStringLiteral("RemoveTrayIcon")); }
+    void SetTrayTip(const QString& tip) override {
+        calls.append(QStringLiteral("SetTrayTip"));
+        trayTip = tip;
+    }
+    QString trayTip;
     void CloseAllWindows() override { calls.append(QStringLiteral("CloseAllWindows")); }
     void ExitProcess(int code) override {
         calls.append(QStringLiteral("ExitProcess(%1)").arg(code));

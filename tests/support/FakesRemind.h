@@ -106,6 +106,7 @@ public:
     void ShowMyAffairs(const QDate&) override {}
     void ShowScheduleGrid(const QDate&) override {}
     void RemoveTrayIcon() override { log_.append(QStringLiteral("RemoveTrayIcon")); }
+    void SetTrayTip(const QString&) override { log_.append(QStringLiteral("SetTrayTip")); }
     void CloseAllWindows() override { log_.append(QStringLiteral("CloseAllWindows")); }
     void ExitProcess(int code) override {
         log_.append(QStringLiteral("ExitProcess(%1)").arg(code));

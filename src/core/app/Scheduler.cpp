@@ -1,6 +1,7 @@
 #include "app/Scheduler.h"
 
 #include "app/mdMain.h"
+#include "backup/Backup.h"
 #include "reminders/RemindCodes.h"
 #include "services/Clock.h"
 #include "services/MessageBox.h"
@@ -80,6 +81,8 @@ qint64 DueMinute(const cRemind& remind, const QDate& today) {
 // Loads the new day's list. Records snoozed into the new day and not yet shown live on: a snooze at 23:55
 // for ten minutes still fires at 00:05.
 void StartNewDay(const QDate& day) {
+    // A failing backup shows in the tray's tip, never in a box that would stop the tick.
+    RunDailyBackup(day);
     QList<cRemindRef> carried;
     for (const cRemindRef& remind : gReminds) {
         if (remind->IsNowShow == 0 && remind->RemindTime.HasDay() && remind->RemindTime.Date() >= day &&

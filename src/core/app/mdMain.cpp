@@ -1,5 +1,6 @@
 #include "app/mdMain.h"
 
+#include "backup/Backup.h"
 #include "mainwindow/Notes.h"
 #include "reminders/clsRemind.h"
 #include "services/AppHost.h"
@@ -34,10 +35,15 @@ bool Fail(const QString& description) {
 
 bool RunStartup() {
     try {
-        // 1. The shared connection; nothing is loaded before it.
+        // 1. The shared connection; nothing is loaded before it. A restore that a crash cut short after it
+        // was decided is finished first, so the data is the restored set whole.
         QString error;
+        if (!FinishInterruptedRestore(&error))
+            MsgBox(error);
         if (!OpenDatabase(&error))
             return Fail(error);
+        // Today's copy of the data; a failure shows in the tray tooltip and stops nothing.
+        RunDailyBackup(Now().date());
 
         // 2. The password prompt quits by itself when it is not passed.
         if (GetSetup(QStringLiteral("IsSetupPassword")) == QLatin1String("1") && !Host().AskPassword())

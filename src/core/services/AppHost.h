@@ -19,6 +19,9 @@ public:
     virtual void ShowMyAffairs(const QDate& day) = 0;
     virtual void ShowScheduleGrid(const QDate& day) = 0;
     virtual void RemoveTrayIcon() = 0;
+    // The tray icon's tooltip; news from the background (a failed backup) goes here, never in a
+    // message box. Kept until the icon exists when there is none yet.
+    virtual void SetTrayTip(const QString& tip) = 0;
     // Closes every loaded window once; each runs its own closing steps (the to-do list, the memo).
     virtual void CloseAllWindows() = 0;
     // Ends the event loop, or has main() return at once when it has not started yet.

@@ -49,6 +49,11 @@ const QStringList kTaskCategories = {
 };
 } // namespace
 
+QStringList SchemaTables() {
+    return {QStringLiteral("tRemind"),    QStringLiteral("tTask"),      QStringLiteral("pSetup"),
+            QStringLiteral("AutoRecord"), QStringLiteral("bus_person"), QStringLiteral("bus_tag")};
+}
+
 bool PrepareSchema(QString* error) {
     QSqlError sqlError;
     // Reading the catalogue is the first thing that fails on a file that is not a database,

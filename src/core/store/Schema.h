@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The schema version written to PRAGMA user_version; later versions migrate from it.
 inline constexpr int kSchemaVersion = 1;
@@ -8,3 +9,6 @@ inline constexpr int kSchemaVersion = 1;
 // Checks that the open connection is a database, then creates whatever tables and indexes are missing.
 // A new database also starts with the built-in task categories. Never rewrites an unreadable file.
 bool PrepareSchema(QString* error);
+
+// The names of the program's tables.
+QStringList SchemaTables();

@@ -66,6 +66,10 @@ void QtAppHost::RemoveTrayIcon() {
     ::RemoveTrayIcon();
 }
 
+void QtAppHost::SetTrayTip(const QString& tip) {
+    ::SetTrayTip(tip);
+}
+
 void QtAppHost::CloseAllWindows() {
     // The main window closes for good here: without a tray it would otherwise only minimise.
     QPointer<QWidget> main = mainWindow_.data();

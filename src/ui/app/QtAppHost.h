@@ -22,6 +22,7 @@ public:
     void ShowMyAffairs(const QDate& day) override;
     void ShowScheduleGrid(const QDate& day) override;
     void RemoveTrayIcon() override;
+    void SetTrayTip(const QString& tip) override;
     void CloseAllWindows() override;
     void ExitProcess(int code) override;
     bool ExitRequested() const override { return exitRequested_; }

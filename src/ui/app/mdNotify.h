@@ -12,5 +12,7 @@ QSystemTrayIcon* AddTrayIcon(QWidget* window, const QString& tip);
 void RemoveTrayIcon();
 // Shows another picture in the tray; a null icon changes nothing.
 void SetTrayIcon(const QIcon& icon);
+// The tooltip from now on; set before the icon exists, it replaces the tip the icon is added with.
+void SetTrayTip(const QString& tip);
 // The icon while it exists, else nullptr.
 QSystemTrayIcon* TrayIcon();

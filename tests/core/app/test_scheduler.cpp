@@ -4,8 +4,10 @@
 #include "app/Scheduler.h"
 #include "app/mdMain.h"
 #include "reminders/clsRemind.h"
+#include "services/ProgramFolder.h"
 #include "services/Shell.h"
 
+#include <QFile>
 #include <QTimeZone>
 #include <QtTest>
 
@@ -215,6 +217,8 @@ private Q_SLOTS:
         RunTicks(services.clock, QDateTime(kDay, QTime(23, 55)), QDateTime(tomorrow, QTime(9, 5)));
         QCOMPARE(Fired(fakes.log), (QStringList{"snoozed.wav", "snoozed.wav", "today.wav"}));
         QCOMPARE(gRemindsDay, tomorrow);
+        // The new day's backup is made at the same tick.
+        QVERIFY(QFile::exists(DataFolder() + QStringLiteral("/backup/dat-2009-03-16.db")));
     }
 
     void skipsStartupAndShownRows() {

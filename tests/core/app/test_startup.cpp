@@ -20,6 +20,7 @@ public:
     void ShowMyAffairs(const QDate&) override {}
     void ShowScheduleGrid(const QDate&) override {}
     void RemoveTrayIcon() override { calls.append(QStringLiteral("RemoveTrayIcon")); }
+    void SetTrayTip(const QString&) override {}
     void CloseAllWindows() override {
         calls.append(QStringLiteral("CloseAllWindows"));
         QuitApp();

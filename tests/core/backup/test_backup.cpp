@@ -1,0 +1,349 @@
+#include "Fakes.h"
+
+#include "app/mdMain.h"
+#include "backup/Backup.h"
+#include "mainwindow/Notes.h"
+#include "reminders/cReminds.h"
+#include "reminders/clsRemind.h"
+#include "store/Database.h"
+#include "store/IniFile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+const QDate kDay(2009, 3, 15);
+
+QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// A reminder of `day` that today's list picks up.
+bool AddRemind(const QString& id, const QDate& day, const QString& text) {
+    return Execute(QStringLiteral("insert into tRemind (RemindID, GroupID, RemindType, RemindTime, "
+                                  "RemindDate, IsShowForm, FormType, RemindText, WorkType, WorkText, "
+                                  "SoundFile, IsTask, pcSound, TypeValue, RemindAssort, IsDoRemind) values "
+                                  "(?, '', ' 000', '10:00', ?, 1, 1, ?, 0, 'File:', '', 0, '0', 0, '', 0)"),
+                   {id, day.toString(QStringLiteral("yyyy-MM-dd")), text}) == 1;
+}
+
+qint64 CountOf(const QString& table) {
+    const std::optional<RecordSet> rows = Select(QStringLiteral("select count(*) from %1").arg(table));
+    return rows ? rows->rows.first().value(0).toLongLong() : -1;
+}
+
+QStringList BackupFiles() {
+    return QDir(BackupFolder()).entryList(QDir::Files, QDir::Name);
+}
+
+// Every file of the program folder with its bytes, the backup folder left out; the database is read
+// through the connection (its file may only change through it).
+QMap<QString, QByteArray> Snapshot() {
+    QMap<QString, QByteArray> files;
+    for (const QString& path : {DatabasePath(), NoteFilePath(), IniFilePath()})
+        files.insert(path, QCryptographicHash::hash(Bytes(path), QCryptographicHash::Sha256));
+    for (const QString& folder : {DataFolder(), ProgramFolder()}) {
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            files.insert(folder + QLatin1Char('/') + name, {});
+    }
+    return files;
+}
+} // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void backupIsMadeOnceADayAndSevenDaysAreKept() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QVERIFY(Write(NoteFilePath(), "first\r\n"));
+        QVERIFY(WriteIni(QStringLiteral("Key"), QStringLiteral("one")));
+        QVERIFY(AddRemind(QStringLiteral("r1"), kDay, QStringLiteral("one")));
+
+        QVERIFY(MakeDailyBackup(kDay));
+        const QString today = BackupFolder() + QStringLiteral("/dat-2009-03-15.db");
+        const QByteArray firstCopy = Bytes(today);
+        QVERIFY(!firstCopy.isEmpty());
+        QCOMPARE(Bytes(BackupFolder() + QStringLiteral("/Note-2009-03-15.dat")), QByteArray("first\r\n"));
+        QCOMPARE(Bytes(BackupFolder() + QStringLiteral("/config-2009-03-15.ini")), Bytes(IniFilePath()));
+
+        // The same day again: the morning's copy stays as it was.
+        QVERIFY(AddRemind(QStringLiteral("r2"), kDay, QStringLiteral("two")));
+        QVERIFY(Write(NoteFilePath(), "second\r\n"));
+        QVERIFY(MakeDailyBackup(kDay));
+        QCOMPARE(Bytes(today), firstCopy);
+        QCOMPARE(Bytes(BackupFolder() + QStringLiteral("/Note-2009-03-15.dat")), QByteArray("first\r\n"));
+
+        // Nine more days: the newest seven stay, each with its companions.
+        for (int i = 1; i <= 9; ++i)
+            QVERIFY(MakeDailyBackup(kDay.addDays(i)));
+        const QList<BackupInfo> list = ListBackups();
+        QCOMPARE(list.size(), kBackupDaysKept);
+        QCOMPARE(list.first().date, kDay.addDays(9));
+        QCOMPARE(list.last().date, kDay.addDays(3));
+        QStringList expected;
+        for (int i = 3; i <= 9; ++i) {
+            const QString tag = kDay.addDays(i).toString(QStringLiteral("yyyy-MM-dd"));
+            expected << QStringLiteral("Note-%1.dat").arg(tag) << QStringLiteral("config-%1.ini").arg(tag)
+                     << QStringLiteral("dat-%1.db").arg(tag);
+        }
+        QStringList files = BackupFiles();
+        files.sort();
+        expected.sort();
+        QCOMPARE(files, expected);
+    }
+
+    void aMissingNoteFileIsNoFailureAndLeavesNoCompanion() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QVERIFY(!QFile::exists(NoteFilePath()));
+        QVERIFY(MakeDailyBackup(kDay));
+        QVERIFY(!BackupFiles().contains(QStringLiteral("Note-2009-03-15.dat")));
+        QVERIFY(BackupFiles().contains(QStringLiteral("dat-2009-03-15.db")));
+    }
+
+    void listShowsSizeAndCountsOfEachCopy() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(AddRemind(QStringLiteral("r%1").arg(i), kDay, QStringLiteral("x")));
+        QCOMPARE(
+            Execute(QStringLiteral("insert into tTask (TaskID, TaskName) values ('t1', 'a'), ('t2', 'b')")),
+            2);
+        QCOMPARE(
+            Execute(QStringLiteral("insert into bus_person (personID, personName) values ('p1', '张三')")),
+            1);
+        QVERIFY(MakeDailyBackup(kDay));
+        QVERIFY(AddRemind(QStringLiteral("later"), kDay, QStringLiteral("x")));
+        QVERIFY(MakeDailyBackup(kDay.addDays(1)));
+
+        const QList<BackupInfo> list = ListBackups();
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list[0].date, kDay.addDays(1));
+        QCOMPARE(list[0].reminders, 4);
+        QCOMPARE(list[1].date, kDay);
+        QCOMPARE(list[1].reminders, 3);
+        QCOMPARE(list[1].tasks, 2);
+        QCOMPARE(list[1].contacts, 1);
+        QCOMPARE(list[1].size, QFileInfo(list[1].databasePath).size());
+        QVERIFY(list[1].size > 0);
+        QVERIFY(list[1].problem.isEmpty());
+    }
+
+    void restoreSwapsTheDataAndReloadsTodaysList() {
+        TestServices services;
+        services.clock.now = QDateTime(kDay, QTime(9, 0));
+        QVERIFY(services.OpenDatabase());
+        QVERIFY(AddRemind(QStringLiteral("kept"), kDay, QStringLiteral("备份里的提醒")));
+        QVERIFY(Write(NoteFilePath(), "old note\r\n"));
+        QVERIFY(WriteIni(QStringLiteral("Key"), QStringLiteral("backup")));
+        QVERIFY(MakeDailyBackup(kDay));
+        const QByteArray backupIni = Bytes(IniFilePath());
+
+        // The day goes on: the reminder is deleted, another added, the note and the ini changed.
+        QVERIFY(DelByKey(QStringLiteral("tRemind"), QStringLiteral("RemindID"), QStringLiteral("kept")));
+        QVERIFY(AddRemind(QStringLiteral("new"), kDay, QStringLiteral("后来的提醒")));
+        QVERIFY(Write(NoteFilePath(), "new note\r\n"));
+        QVERIFY(WriteIni(QStringLiteral("Key"), QStringLiteral("present")));
+        const QByteArray presentIni = Bytes(IniFilePath());
+        QVERIFY(LoadTodayReminds());
+        QVERIFY(gReminds.Contains(RemindKey(QStringLiteral("new"))));
+
+        services.clock.now = QDateTime(kDay, QTime(15, 4, 5));
+        QString error;
+        QVERIFY2(RestoreBackup(kDay, &error), qPrintable(error));
+
+        QVERIFY(gConn().isOpen());
+        QCOMPARE(gReminds.Count(), 1);
+        QVERIFY(gReminds.Contains(RemindKey(QStringLiteral("kept"))));
+        QCOMPARE(CountOf(QStringLiteral("tRemind")), 1);
+        QCOMPARE(Bytes(NoteFilePath()), QByteArray("old note\r\n"));
+        QCOMPARE(gNotes.Count(), 1);
+        QCOMPARE(gNotes.Item(1)->Caption, QStringLiteral("old note"));
+        QCOMPARE(Bytes(IniFilePath()), backupIni);
+        QCOMPARE(ReadIni(QStringLiteral("Key")), QStringLiteral("backup"));
+
+        // What was replaced is kept, whole.
+        const QString kept = BackupFolder() + QStringLiteral("/%1-before-restore-20090315-150405.%2");
+        QCOMPARE(Bytes(kept.arg(QStringLiteral("Note"), QStringLiteral("dat"))), QByteArray("new note\r\n"));
+        QCOMPARE(Bytes(kept.arg(QStringLiteral("config"), QStringLiteral("ini"))), presentIni);
+        QVERIFY(CheckBackup(kept.arg(QStringLiteral("dat"), QStringLiteral("db"))));
+        // Nothing staged stays behind.
+        const QStringList hidden =
+            QDir(DataFolder()).entryList({QStringLiteral(".restore*")}, QDir::Files | QDir::Hidden);
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char(' '))));
+        // The kept copies are not days of their own.
+        QCOMPARE(ListBackups().size(), 1);
+    }
+
+    void restoreRemovesANoteFileTheBackupDidNotHave() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QVERIFY(MakeDailyBackup(kDay));
+        QVERIFY(Write(NoteFilePath(), "written after the backup\r\n"));
+        QString error;
+        QVERIFY2(RestoreBackup(kDay, &error), qPrintable(error));
+        QVERIFY(!QFile::exists(NoteFilePath()));
+        QCOMPARE(gNotes.Count(), 0);
+    }
+
+    void damagedBackupIsRefusedWithNothingChanged_data() {
+        QTest::addColumn<QString>("defect");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("TruncatedHalfway") << "truncated"
+                                          << "";
+        QTest::newRow("GarbageInATablePage") << "garbage"
+                                             << "已损坏";
+        QTest::newRow("NotADatabase") << "text"
+                                      << "";
+        QTest::newRow("NewerSchemaVersion") << "newer"
+                                            << "较新版本";
+        QTest::newRow("MissingContactsTable") << "missing"
+                                              << "bus_person";
+        QTest::newRow("NoSuchBackup") << "absent"
+                                      << "找不到";
+    }
+    void damagedBackupIsRefusedWithNothingChanged() {
+        QFETCH(QString, defect);
+        QFETCH(QString, reason);
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        {
+            Transaction transaction;
+            for (int i = 0; i < 300; ++i)
+                QVERIFY(AddRemind(QStringLiteral("r%1").arg(i), kDay, QString(200, QLatin1Char('x'))));
+            QVERIFY(transaction.Commit());
+        }
+        QVERIFY(Write(NoteFilePath(), "note\r\n"));
+        QVERIFY(WriteIni(QStringLiteral("Key"), QStringLiteral("value")));
+        QVERIFY(MakeDailyBackup(kDay));
+        const QString copy = BackupFolder() + QStringLiteral("/dat-2009-03-15.db");
+
+        if (defect == QLatin1String("newer") || defect == QLatin1String("missing")) {
+            const QString statement = defect == QLatin1String("newer")
+                                          ? QStringLiteral("pragma user_version = 99")
+                                          : QStringLiteral("drop table bus_person");
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+            db.setDatabaseName(copy);
+            QVERIFY(db.open());
+            QSqlQuery(db).exec(statement);
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+        } else {
+            QByteArray bytes = Bytes(copy);
+            QVERIFY(bytes.size() > 8 * 4096);
+            if (defect == QLatin1String("truncated"))
+                bytes.truncate(bytes.size() / 2);
+            else if (defect == QLatin1String("garbage"))
+                bytes.replace(bytes.size() - 3 * 4096 + 16, 512, QByteArray(512, '\x5a'));
+            else if (defect == QLatin1String("text"))
+                bytes = "this is not a database\n";
+            else
+                QVERIFY(QFile::remove(copy));
+            if (defect != QLatin1String("absent"))
+                QVERIFY(Write(copy, bytes));
+        }
+
+        QVERIFY(LoadTodayReminds());
+        const qsizetype listed = gReminds.Count();
+        QVERIFY(AddRemind(QStringLiteral("after"), kDay, QStringLiteral("x")));
+        const QMap<QString, QByteArray> before = Snapshot();
+        const QStringList backupsBefore = BackupFiles();
+
+        QString error;
+        QVERIFY(!RestoreBackup(kDay, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QCOMPARE(Snapshot(), before);
+        QCOMPARE(BackupFiles(), backupsBefore);
+        QVERIFY(gConn().isOpen());
+        QCOMPARE(CountOf(QStringLiteral("tRemind")), 301);
+        QCOMPARE(gReminds.Count(), listed);
+    }
+
+    void startupFinishesARestoreDecidedBeforeACrash() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QVERIFY(AddRemind(QStringLiteral("restored"), kDay, QStringLiteral("x")));
+        QVERIFY(MakeDailyBackup(kDay));
+        QVERIFY(Write(NoteFilePath(), "present\r\n"));
+        QVERIFY(DelByKey(QStringLiteral("tRemind"), QStringLiteral("RemindID"), QStringLiteral("restored")));
+        CloseDatabase();
+
+        // The state a crash leaves after the journal was written and the database swapped, with the
+        // note file still staged.
+        const QString stagedNote = DataFolder() + QStringLiteral("/.restore-Note.dat");
+        QVERIFY(Write(stagedNote, "restored\r\n"));
+        QVERIFY(QFile::copy(BackupFolder() + QStringLiteral("/dat-2009-03-15.db"), DatabasePath() + ".new"));
+        QVERIFY(QFile::remove(DatabasePath()));
+        QVERIFY(QFile::rename(DatabasePath() + ".new", DatabasePath()));
+        QVERIFY(Write(DataFolder() + QStringLiteral("/.restore-journal"),
+                      (DataFolder() + QStringLiteral("/.restore-dat.db\t") + DatabasePath() + "\n" +
+                       stagedNote + "\t" + NoteFilePath() + "\n-\t" + IniFilePath() + "\n")
+                          .toUtf8()));
+
+        QVERIFY(RunStartup());
+        QCOMPARE(Bytes(NoteFilePath()), QByteArray("restored\r\n"));
+        QVERIFY(!QFile::exists(IniFilePath()));
+        QVERIFY(!QFile::exists(stagedNote));
+        QVERIFY(!QFile::exists(DataFolder() + QStringLiteral("/.restore-journal")));
+        QVERIFY(gReminds.Contains(RemindKey(QStringLiteral("restored"))));
+        QVERIFY(services.messageBox.shown.isEmpty());
+    }
+
+    void startupDropsFilesStagedBeforeTheRestoreWasDecided() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QVERIFY(AddRemind(QStringLiteral("present"), kDay, QStringLiteral("x")));
+        QVERIFY(Write(NoteFilePath(), "present\r\n"));
+        CloseDatabase();
+        const QString staged = DataFolder() + QStringLiteral("/.restore-Note.dat");
+        QVERIFY(Write(staged, "half a restore\r\n"));
+
+        QVERIFY(RunStartup());
+        QVERIFY(!QFile::exists(staged));
+        QCOMPARE(Bytes(NoteFilePath()), QByteArray("present\r\n"));
+        QVERIFY(gReminds.Contains(RemindKey(QStringLiteral("present"))));
+    }
+
+    void startupMakesTodaysBackup() {
+        TestServices services;
+        QVERIFY(RunStartup());
+        QVERIFY(QFile::exists(BackupFolder() + QStringLiteral("/dat-2009-03-15.db")));
+        QVERIFY(!services.host.calls.contains(QStringLiteral("SetTrayTip")));
+    }
+
+    void failedBackupShowsInTheTrayTipOnceAndNeverInAMessageBox() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        // A plain file where the backup folder belongs: no copy can be made.
+        QVERIFY(Write(BackupFolder(), "in the way"));
+        QString error;
+        QVERIFY(!RunDailyBackup(kDay, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(services.host.calls.count(QStringLiteral("SetTrayTip")), 1);
+        QVERIFY(services.host.trayTip.startsWith(QStringLiteral("Quillon\n2009-03-15 的备份失败：")));
+        QVERIFY(services.host.trayTip.contains(error));
+        QVERIFY(services.messageBox.shown.isEmpty());
+
+        // The next day works again: the tip loses the report.
+        QVERIFY(QFile::remove(BackupFolder()));
+        QVERIFY(RunDailyBackup(kDay.addDays(1)));
+        QCOMPARE(services.host.trayTip, QStringLiteral("Quillon"));
+        QVERIFY(RunDailyBackup(kDay.addDays(2)));
+        QCOMPARE(services.host.calls.count(QStringLiteral("SetTrayTip")), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "test_backup.moc"

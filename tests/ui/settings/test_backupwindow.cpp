@@ -1,0 +1,164 @@
+#include "Fakes.h"
+
+#include "app/mdMain.h"
+#include "backup/Backup.h"
+#include "reminders/cReminds.h"
+#include "settings/frmBackup.h"
+#include "store/Database.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+const QDate kDay(2009, 3, 15);
+
+bool AddRemind(const QString& id, const QDate& day) {
+    return Execute(QStringLiteral("insert into tRemind (RemindID, GroupID, RemindType, RemindTime, "
+                                  "RemindDate, IsShowForm, FormType, RemindText, WorkType, WorkText, "
+                                  "SoundFile, IsTask, pcSound, TypeValue, RemindAssort, IsDoRemind) values "
+                                  "(?, '', ' 000', '10:00', ?, 1, 1, 'x', 0, 'File:', '', 0, '0', 0, '', 0)"),
+                   {id, day.toString(QStringLiteral("yyyy-MM-dd"))}) == 1;
+}
+
+// Two days of backups: the 14th holds reminder "old", the 15th "old" and "new"; the database now holds
+// "new" alone.
+void MakeTwoDays() {
+    QVERIFY(AddRemind(QStringLiteral("old"), kDay));
+    QVERIFY(MakeDailyBackup(kDay.addDays(-1)));
+    QVERIFY(AddRemind(QStringLiteral("new"), kDay));
+    QVERIFY(MakeDailyBackup(kDay));
+    QVERIFY(DelByKey(QStringLiteral("tRemind"), QStringLiteral("RemindID"), QStringLiteral("old")));
+    QVERIFY(LoadTodayReminds());
+}
+
+void ClickRow(QTreeWidget* list, int row) {
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    QVERIFY(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+} // namespace
+
+class TestBackupWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listsEachDayWithSizeAndCounts() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        MakeTwoDays();
+        frmBackup form;
+        form.show();
+        QCOMPARE(form.windowTitle(), QStringLiteral("备份与恢复"));
+        auto* list = form.findChild<QTreeWidget*>(QStringLiteral("lvwBackup"));
+        QVERIFY(list);
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QTreeWidgetItem* newest = list->topLevelItem(0);
+        QCOMPARE(newest->text(0), QStringLiteral("2009-03-15"));
+        QCOMPARE(
+            newest->text(1),
+            frmBackup::SizeText(QFileInfo(BackupFolder() + QStringLiteral("/dat-2009-03-15.db")).size()));
+        QCOMPARE(newest->text(2), QStringLiteral("2"));
+        QCOMPARE(newest->text(3), QStringLiteral("0"));
+        QCOMPARE(newest->text(4), QStringLiteral("0"));
+        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("1"));
+        auto* label = form.findChild<QLabel*>(QStringLiteral("lblBackup"));
+        QVERIFY(label);
+        QCOMPARE(label->buddy(), list);
+    }
+
+    void clickingRowAndRestoreAsksThenRestoresThatDay() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        MakeTwoDays();
+        frmBackup form;
+        int restoredCalls = 0;
+        form.restored = [&] { ++restoredCalls; };
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* list = form.findChild<QTreeWidget*>(QStringLiteral("lvwBackup"));
+        auto* restore = form.findChild<QPushButton*>(QStringLiteral("cmdRestore"));
+        QVERIFY(list && restore);
+
+        ClickRow(list, 1);
+        QCOMPARE(list->currentItem()->text(0), QStringLiteral("2009-03-14"));
+        services.messageBox.answers = {IMessageBox::Answer::Yes, IMessageBox::Answer::Ok};
+        QTest::mouseClick(restore, Qt::LeftButton);
+
+        QCOMPARE(services.messageBox.shown.size(), 2);
+        QVERIFY(services.messageBox.shown[0].contains(QStringLiteral("2009-03-14")));
+        QCOMPARE(services.messageBox.shown[1], QStringLiteral("已恢复 2009-03-14 的备份。"));
+        QCOMPARE(restoredCalls, 1);
+        QCOMPARE(gReminds.Count(), 1);
+        QVERIFY(gReminds.Contains(RemindKey(QStringLiteral("old"))));
+    }
+
+    void answeringNoRestoresNothing() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        MakeTwoDays();
+        frmBackup form;
+        form.show();
+        auto* list = form.findChild<QTreeWidget*>(QStringLiteral("lvwBackup"));
+        ClickRow(list, 1);
+        services.messageBox.answers = {IMessageBox::Answer::No};
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("cmdRestore")), Qt::LeftButton);
+        QCOMPARE(services.messageBox.shown.size(), 1);
+        QVERIFY(gReminds.Contains(RemindKey(QStringLiteral("new"))));
+        QVERIFY(!gReminds.Contains(RemindKey(QStringLiteral("old"))));
+        QVERIFY(QDir(BackupFolder()).entryList({QStringLiteral("*before-restore*")}).isEmpty());
+    }
+
+    void aDamagedBackupIsRefusedWithItsReason() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        MakeTwoDays();
+        QFile copy(BackupFolder() + QStringLiteral("/dat-2009-03-14.db"));
+        QVERIFY(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        copy.write("not a database");
+        copy.close();
+        frmBackup form;
+        form.show();
+        auto* list = form.findChild<QTreeWidget*>(QStringLiteral("lvwBackup"));
+        QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("—"));
+        QVERIFY(!list->topLevelItem(1)->toolTip(0).isEmpty());
+        ClickRow(list, 1);
+        services.messageBox.answers = {IMessageBox::Answer::Yes, IMessageBox::Answer::Ok};
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("cmdRestore")), Qt::LeftButton);
+        QCOMPARE(services.messageBox.shown.size(), 2);
+        QVERIFY2(services.messageBox.shown[1].startsWith(QStringLiteral("没有恢复 2009-03-14 的备份：")),
+                 qPrintable(services.messageBox.shown[1]));
+        QVERIFY(gReminds.Contains(RemindKey(QStringLiteral("new"))));
+        QVERIFY(!gReminds.Contains(RemindKey(QStringLiteral("old"))));
+    }
+
+    void keyboardAloneChoosesARowAndRestores() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        MakeTwoDays();
+        frmBackup form;
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* list = form.findChild<QTreeWidget*>(QStringLiteral("lvwBackup"));
+        QVERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentItem()->text(0), QStringLiteral("2009-03-14"));
+        // Tab reaches 恢复 next, and the space bar presses it.
+        QTest::keyClick(list, Qt::Key_Tab);
+        auto* restore = form.findChild<QPushButton*>(QStringLiteral("cmdRestore"));
+        QCOMPARE(QApplication::focusWidget(), restore);
+        services.messageBox.answers = {IMessageBox::Answer::Yes, IMessageBox::Answer::Ok};
+        QTest::keyClick(restore, Qt::Key_Space);
+        QVERIFY(gReminds.Contains(RemindKey(QStringLiteral("old"))));
+        // Esc closes the dialog.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!form.isVisible());
+    }
+};
+
+QTEST_MAIN(TestBackupWindow)
+#include "test_backupwindow.moc"
