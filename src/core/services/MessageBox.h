@@ -8,7 +8,8 @@
 class IMessageBox {
 public:
     // YesNoDefaultNo: Yes and No with No as the default answer to Enter, for questions whose Yes is risky.
-    enum class Buttons { Ok, OkCancel, YesNo, YesNoDefaultNo, YesNoCancel };
+    // YesNoCancelDefaultNo likewise with Cancel beside them.
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoDefaultNo, YesNoCancel, YesNoCancelDefaultNo };
     enum class Icon { None, Information, Warning, Critical, Question };
     enum class Answer { Ok, Cancel, Yes, No };
 

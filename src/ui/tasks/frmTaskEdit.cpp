@@ -1,0 +1,250 @@
+#include "tasks/frmTaskEdit.h"
+
+#include "mainwindow/ChildWindow.h"
+#include "services/Clock.h"
+#include "services/MessageBox.h"
+#include "store/AutoRecord.h"
+#include "tasks/TaskManager.h"
+#include "widgets/ControlHost.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace {
+// A styled button by program identifier; a plain one when the control library cannot be loaded, so the
+// dialog can always be confirmed or left.
+QWidget* MakeButton(const QString& caption, const QString& name, QWidget* parent,
+                    std::function<void()> click) {
+    QWidget* button = ControlHost::CreateCommandButton(caption, parent);
+    if (button) {
+        ControlHost::ConnectEvent(button, "Click", parent, std::move(click));
+        button->setFocusPolicy(Qt::StrongFocus);
+    } else {
+        auto* plain = new QPushButton(caption, parent);
+        QObject::connect(plain, &QPushButton::clicked, parent, std::move(click));
+        button = plain;
+    }
+    button->setObjectName(name);
+    button->setAccessibleName(caption);
+    button->setMinimumSize(button->fontMetrics().horizontalAdvance(caption) + 48,
+                           button->fontMetrics().height() + 12);
+    return button;
+}
+
+QLabel* Label(const QString& text, QWidget* buddy, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    buddy->setAccessibleName(text);
+    return label;
+}
+} // namespace
+
+frmTaskEdit::frmTaskEdit(QWidget* parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmTaskEdit"));
+    setWindowTitle(QStringLiteral("任务"));
+
+    txtName = new QLineEdit(this);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    // A stored name of any length must come back whole when the task is edited.
+    txtName->setMaxLength(std::numeric_limits<int>::max());
+
+    dtpDate = new QDateEdit(this);
+    dtpDate->setObjectName(QStringLiteral("dtpDate"));
+    dtpDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dtpDate->setCalendarPopup(true);
+
+    cboKind = new QComboBox(this);
+    cboKind->setObjectName(QStringLiteral("cboKind"));
+    for (int kind : {kYearTask, kMonthTask, kWeekTask})
+        cboKind->addItem(TaskKindLabel(kind));
+
+    cboPrament = new QComboBox(this);
+    cboPrament->setObjectName(QStringLiteral("cboPrament"));
+    cboPrament->setEditable(true);
+    cboPrament->setInsertPolicy(QComboBox::NoInsert);
+    cboPrament->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+    cboPrament->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The design's own entries; the remembered list replaces them whenever the dialog opens.
+    cboPrament->addItems({QStringLiteral("未知"), QStringLiteral("工作"), QStringLiteral("家庭"),
+                          QStringLiteral("成长"), QStringLiteral("人际"), QStringLiteral("健康"),
+                          QStringLiteral("财务")});
+
+    cmdEditType = new QToolButton(this);
+    cmdEditType->setObjectName(QStringLiteral("cmdEditType"));
+    cmdEditType->setToolTip(QStringLiteral("编辑分类信息"));
+    cmdEditType->setAccessibleName(QStringLiteral("编辑分类信息"));
+    cmdEditType->setIcon(QIcon::fromTheme(QStringLiteral("document-edit"),
+                                          QIcon::fromTheme(QStringLiteral("accessories-text-editor"))));
+    if (cmdEditType->icon().isNull())
+        cmdEditType->setText(QStringLiteral("…"));
+    cmdEditType->setFocusPolicy(Qt::StrongFocus);
+    connect(cmdEditType, &QToolButton::clicked, this, [this] {
+        if (CategoryEditor())
+            CategoryEditor()(this, kTaskPramentList);
+    });
+
+    cboValue = new QComboBox(this);
+    cboValue->setObjectName(QStringLiteral("cboValue"));
+    for (int value = 0; value <= 3; ++value)
+        cboValue->addItem(TaskValueLabel(value));
+
+    txtContent = new QPlainTextEdit(this);
+    txtContent->setObjectName(QStringLiteral("txtContent"));
+    txtContent->setTabChangesFocus(true);
+    txtContent->setMinimumHeight(txtContent->fontMetrics().lineSpacing() * 5);
+
+    cmdOK = MakeButton(QStringLiteral("确定"), QStringLiteral("cmdOK"), this, [this] { cmdOK_Click(); });
+    cmdCancel = MakeButton(QStringLiteral("取消"), QStringLiteral("cmdCancel"), this, [this] { reject(); });
+    cmdOK->setProperty("State", 1); // the styled button's look of the default button
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(Label(QStringLiteral("任务名称"), txtName, this), 0, 0);
+    grid->addWidget(txtName, 0, 1, 1, 3);
+    grid->addWidget(Label(QStringLiteral("时间"), dtpDate, this), 1, 0);
+    grid->addWidget(dtpDate, 1, 1);
+    grid->addWidget(Label(QStringLiteral("任务性质"), cboKind, this), 1, 2);
+    grid->addWidget(cboKind, 1, 3);
+    grid->addWidget(Label(QStringLiteral("属性"), cboPrament, this), 2, 0);
+    auto* category = new QHBoxLayout;
+    category->setSpacing(2);
+    category->addWidget(cboPrament, 1);
+    category->addWidget(cmdEditType);
+    grid->addLayout(category, 2, 1);
+    grid->addWidget(Label(QStringLiteral("重要程度"), cboValue, this), 2, 2);
+    grid->addWidget(cboValue, 2, 3);
+    auto* remark = Label(QStringLiteral("备注说明"), txtContent, this);
+    grid->addWidget(remark, 3, 0, Qt::AlignTop);
+    grid->addWidget(txtContent, 3, 1, 1, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("任")) * 30);
+
+    setTabOrder(txtName, dtpDate);
+    setTabOrder(dtpDate, cboKind);
+    setTabOrder(cboKind, cboPrament);
+    setTabOrder(cboPrament, cmdEditType);
+    setTabOrder(cmdEditType, cboValue);
+    setTabOrder(cboValue, txtContent);
+    setTabOrder(txtContent, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+}
+
+std::function<void(QWidget*, const QString&)>& frmTaskEdit::CategoryEditor() {
+    static std::function<void(QWidget*, const QString&)> editor;
+    return editor;
+}
+
+void frmTaskEdit::Prepare(const QDateTime& start, qint16 kind) {
+    cboValue->setCurrentIndex(3);
+    const QDateTime moment = start.isValid() ? start : Now();
+    dtpDate->setDate(moment.date());
+    timeOfDay_ = moment.time();
+    cboKind->setCurrentIndex(kind >= kYearTask && kind <= kWeekTask ? int(kind) : int(kYearTask));
+    cboPrament->clear();
+    cboPrament->addItems(cAutoRecord().GetRecordValues(kTaskPramentList));
+    cboPrament->setCurrentIndex(-1);
+    cboPrament->setEditText(QString());
+    txtName->clear();
+    txtContent->clear();
+    txtName->setFocus();
+    if (const QScreen* screen =
+            parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen()) {
+        adjustSize();
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+void frmTaskEdit::ShowMe(const QDateTime& start, qint16 kind) {
+    mode_ = Mode::New;
+    task_ = cTask();
+    Prepare(start, kind);
+    exec();
+}
+
+void frmTaskEdit::ShowEdit(const cTask& task) {
+    mode_ = Mode::Edit;
+    task_ = task;
+    Prepare(task.TaskTime, task.TaskType);
+    txtName->setText(task.TaskName);
+    if (task.TaskValue >= 0 && task.TaskValue <= 3)
+        cboValue->setCurrentIndex(task.TaskValue);
+    txtContent->setPlainText(task.TaskContent);
+    cboPrament->setEditText(task.TaskPrament);
+    exec();
+}
+
+void frmTaskEdit::CloseMe() {
+    reject();
+}
+
+QDateTime frmTaskEdit::ChosenTime() const {
+    return QDateTime(dtpDate->date(), timeOfDay_);
+}
+
+void frmTaskEdit::cmdOK_Click() {
+    // The category is remembered first, also when the save then fails.
+    cAutoRecord().DoAutoRecord(kTaskPramentList, cboPrament->currentText().trimmed());
+
+    cTask task;
+    task.TaskName = txtName->text();
+    task.TaskValue = qint16(cboValue->currentIndex());
+    task.TaskContent = txtContent->toPlainText();
+    task.TaskTime = ChosenTime();
+    task.TaskType = qint16(cboKind->currentIndex());
+    task.TaskPrament = cboPrament->currentText();
+
+    QString id;
+    if (mode_ == Mode::New) {
+        id = cTaskManager().Add(task);
+    } else {
+        task.TaskID = task_.TaskID;
+        id = cTaskManager().Update(task);
+    }
+    if (id.isEmpty()) {
+        MsgBox(QStringLiteral("没有保存成功"));
+        return;
+    }
+    accept();
+}
+
+void frmTaskEdit::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        MainFrame().SetHelpText(QString());
+    QDialog::changeEvent(event);
+}
+
+void frmTaskEdit::keyPressEvent(QKeyEvent* event) {
+    // The styled buttons are no push buttons, so the dialog presses "确定" itself on Enter.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        cmdOK_Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
