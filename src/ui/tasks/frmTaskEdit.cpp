@@ -239,6 +239,11 @@ void frmTaskEdit::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
 }
 
+void frmTaskEdit::showEvent(QShowEvent* event) {
+    MainFrame().SetHelpText(QString());
+    QDialog::showEvent(event);
+}
+
 void frmTaskEdit::keyPressEvent(QKeyEvent* event) {
     // The styled buttons are no push buttons, so the dialog presses "确定" itself on Enter.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
