@@ -40,7 +40,11 @@ void AffairsList::RemoveRow(QTreeWidgetItem* item) {
     if (index < 0)
         return;
     delete takeTopLevelItem(index);
-    if (topLevelItemCount() == 0)
+    SelectRowAt(index);
+}
+
+void AffairsList::SelectRowAt(int index) {
+    if (topLevelItemCount() == 0 || index < 0)
         return;
     QTreeWidgetItem* next = topLevelItem(qMin(index, topLevelItemCount() - 1));
     setCurrentItem(next);

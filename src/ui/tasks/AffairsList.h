@@ -19,6 +19,8 @@ public:
     // Takes a row out and selects the one that took its place, or the one before it when it was the last,
     // so pressing Delete again walks down the list.
     void RemoveRow(QTreeWidgetItem* item);
+    // Selects the row at `index`, or the last row when there are fewer; nothing in an empty list.
+    void SelectRowAt(int index);
 
 Q_SIGNALS:
     void focusReceived();

@@ -52,6 +52,13 @@ QLabel* PanelHeader(const QString& text, QWidget* buddy, QWidget* parent) {
     return label;
 }
 
+// The picture says it to the eye, the description to a screen reader.
+void ShowDonePicture(QTreeWidgetItem* row, bool done, const QIcon& yes, const QIcon& no) {
+    row->setIcon(0, done ? yes : no);
+    row->setData(0, Qt::AccessibleDescriptionRole,
+                 done ? QStringLiteral("已完成") : QStringLiteral("未完成"));
+}
+
 void ShowDoneLook(QTreeWidgetItem* row, bool done) {
     row->setForeground(0, done ? QBrush(Qt::gray) : QBrush(Qt::black));
 }
@@ -269,6 +276,7 @@ void frmDayRemind::FillTaskList(AffairsList* list, qint16 kind) {
             continue;
         auto* row = new QTreeWidgetItem({task->TaskName, task->TaskPrament, task->TaskContent});
         row->setIcon(0, pictures.ByKey(TaskValuePictureKey(task->TaskValue)));
+        row->setData(0, Qt::AccessibleDescriptionRole, TaskValueLabel(task->TaskValue));
         AffairsList::SetKey(row, QLatin1Char('K') + task->TaskID);
         rows.append(row);
     }
@@ -291,7 +299,7 @@ void frmDayRemind::FillRemindList() {
             continue;
         auto* row = new QTreeWidgetItem({RemindListTime(*remind), RemindKindLabel(remind->RemindType),
                                          remind->RemindAssort, remind->RemindText});
-        row->setIcon(0, remind->IsDoRemind == DoRemind::Done ? yes : no);
+        ShowDonePicture(row, remind->IsDoRemind == DoRemind::Done, yes, no);
         AffairsList::SetKey(row, RemindKey(remind->RemindID));
         rows.append(row);
     }
@@ -423,7 +431,11 @@ void frmDayRemind::DeleteRemind(QTreeWidgetItem* row) {
             return;
         }
         ReloadTodayAfterDelete(id, remind->GroupID);
-        LoadData();
+        {
+            const int place = lvwThis->indexOfTopLevelItem(row);
+            LoadData();
+            lvwThis->SelectRowAt(place);
+        }
         return;
     case IMessageBox::Answer::No:
         if (!clsRemind().Del(id)) {
@@ -481,7 +493,8 @@ void frmDayRemind::MarkRemindDone() {
     const QString key = AffairsList::Key(row);
     if (!clsRemind().SetIsDoRemind(KeyToID(key), DoRemind::Done))
         return;
-    row->setIcon(0, DonePictures().ByKey(QStringLiteral("Yes")));
+    const ImageList pictures = DonePictures();
+    ShowDonePicture(row, true, pictures.ByKey(QStringLiteral("Yes")), pictures.ByKey(QStringLiteral("No")));
     if (gReminds.Contains(key))
         gReminds.Item(key)->IsDoRemind = DoRemind::Done;
 }

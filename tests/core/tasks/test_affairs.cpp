@@ -104,9 +104,9 @@ private Q_SLOTS:
         TestServices services;
         services.clock.now = QDateTime(kToday, QTime(9, 0));
         QVERIFY(services.OpenDatabase());
-        AddRemind(QStringLiteral(" "), kToday, QTime(10, 0), QStringLiteral("today"));
-        AddRemind(QStringLiteral(" "), kToday.addDays(1), QTime(10, 0), QStringLiteral("monday"));
-        AddRemind(QStringLiteral(" "), kToday.addDays(7), QTime(10, 0), QStringLiteral("next week"));
+        AddRemind(QStringLiteral(" 000"), kToday, QTime(10, 0), QStringLiteral("today"));
+        AddRemind(QStringLiteral(" 000"), kToday.addDays(1), QTime(10, 0), QStringLiteral("monday"));
+        AddRemind(QStringLiteral(" 000"), kToday.addDays(7), QTime(10, 0), QStringLiteral("next week"));
         QVERIFY(LoadTodayReminds());
         // A record only in memory proves the day of today is read from the shared list.
         gReminds.Add(QStringLiteral("X1"), QStringLiteral(" "), cMoment::TimeOfDay(QTime(11, 0)),
@@ -135,11 +135,11 @@ private Q_SLOTS:
         services.clock.now = QDateTime(kToday, QTime(9, 0));
         QVERIFY(services.OpenDatabase());
         const QString open =
-            AddRemind(QStringLiteral(" "), kToday.addDays(-1), QTime(8, 0), QStringLiteral("open"));
+            AddRemind(QStringLiteral(" 000"), kToday.addDays(-1), QTime(8, 0), QStringLiteral("open"));
         const QString seen =
-            AddRemind(QStringLiteral(" "), kToday.addDays(-1), QTime(8, 1), QStringLiteral("seen"));
-        const QString done = AddRemind(QStringLiteral(" "), kToday, QTime(8, 59), QStringLiteral("done"));
-        AddRemind(QStringLiteral(" "), kToday, QTime(9, 0), QStringLiteral("this minute"));
+            AddRemind(QStringLiteral(" 000"), kToday.addDays(-1), QTime(8, 1), QStringLiteral("seen"));
+        const QString done = AddRemind(QStringLiteral(" 000"), kToday, QTime(8, 59), QStringLiteral("done"));
+        AddRemind(QStringLiteral(" 000"), kToday, QTime(9, 0), QStringLiteral("this minute"));
         QVERIFY(!open.isEmpty() && !seen.isEmpty() && !done.isEmpty());
         QVERIFY(clsRemind().SetIsDoRemind(seen, DoRemind::Acknowledged));
         QVERIFY(clsRemind().SetIsDoRemind(done, DoRemind::Done));
