@@ -11,15 +11,21 @@
 #include "memo/frmMemo.h"
 #include "reminders/RemindCodes.h"
 #include "reminders/RemindPopups.h"
+#include "reminders/clsRemind.h"
 #include "reminders/frmAdd.h"
 #include "services/Clock.h"
 #include "services/MessageBox.h"
 #include "services/ProgramFolder.h"
+#include "services/UserSettings.h"
 #include "settings/frmBackup.h"
 #include "store/AutoRecord.h"
 #include "store/Database.h"
 #include "store/IniFile.h"
+#include "store/Setup.h"
 #include "store/frmTypeEdit.h"
+#include "tasks/TaskManager.h"
+#include "tasks/frmDayRemind.h"
+#include "tasks/frmTaskEdit.h"
 #include "widgets/ChineseTranslation.h"
 
 #include <QAction>
@@ -170,6 +176,80 @@ bool ShotBackup(const QString& folder) {
     CloseDatabase();
     return ok;
 }
+
+// The My Affairs window over a week of plans and reminders, and the task editor on one of the tasks.
+bool ShootAffairs(const QString& folder) {
+    static QtUserSettings settings;
+    Service<IUserSettings>::Set(&settings);
+    QString error;
+    if (!gConn().isOpen() && !OpenDatabase(&error)) {
+        qWarning("database: %s", qPrintable(error));
+        return false;
+    }
+    const QDate today = Now().date();
+    const auto task = [](qint16 type, const QDate& day, qint16 value, const QString& name,
+                         const QString& category, const QString& remark) {
+        cTask plan;
+        plan.TaskType = type;
+        plan.TaskTime = QDateTime(day, QTime(9, 0));
+        plan.TaskValue = value;
+        plan.TaskName = name;
+        plan.TaskPrament = category;
+        plan.TaskContent = remark;
+        return cTaskManager().Add(plan);
+    };
+    task(kWeekTask, today, 0, QStringLiteral("交季度报告"), QStringLiteral("工作"),
+         QStringLiteral("周五前发给经理"));
+    task(kWeekTask, today, 2, QStringLiteral("修自行车"), QStringLiteral("家庭"), QStringLiteral("后轮漏气"));
+    task(kWeekTask, today, 3, QStringLiteral("跑步三次"), QStringLiteral("健康"),
+         QStringLiteral("每次五公里"));
+    task(kMonthTask, today, 1, QStringLiteral("读完《围城》"), QStringLiteral("成长"),
+         QStringLiteral("每天三十页"));
+    const QString paid =
+        task(kMonthTask, today, 2, QStringLiteral("交房租"), QStringLiteral("财务"), QString());
+    cTaskManager().ChangeState(paid, 1);
+    task(kMonthTask, today, 3, QStringLiteral("给父母打电话"), QStringLiteral("家庭"),
+         QStringLiteral("周末"));
+    task(kYearTask, today, 1, QStringLiteral("学会游泳"), QStringLiteral("健康"), QStringLiteral("夏天报班"));
+    task(kYearTask, today, 0, QStringLiteral("考取驾照"), QStringLiteral("成长"),
+         QStringLiteral("科目一已过"));
+    const auto remind = [](const QString& type, const QDate& day, const QTime& time, const QString& text,
+                           const QString& category) {
+        return clsRemind().Add(type, time, day, 1, 1, text, 0, QStringLiteral("File:"), QString(), 0,
+                               QStringLiteral("0"), 0, category);
+    };
+    remind(QStringLiteral(" 000"), today, QTime(9, 30), QStringLiteral("项目周会，三楼会议室"),
+           QStringLiteral("工作"));
+    const QString lunch = remind(QStringLiteral(" 000"), today, QTime(12, 0), QStringLiteral("和小王吃午饭"),
+                                 QStringLiteral("人际"));
+    clsRemind().SetIsDoRemind(lunch, 1);
+    remind(QStringLiteral("D030"), today, QTime(15, 0), QStringLiteral("起来活动活动，喝水"),
+           QStringLiteral("健康"));
+    remind(QStringLiteral(" 000"), today.addDays(1), QTime(19, 30), QStringLiteral("羽毛球"),
+           QStringLiteral("健康"));
+    remind(QStringLiteral(" 000"), today.addDays(-1), QTime(8, 0), QStringLiteral("交水电费"),
+           QStringLiteral("财务"));
+    remind(QStringLiteral(" 000"), today.addDays(-2), QTime(20, 0), QStringLiteral("给花浇水"),
+           QStringLiteral("家庭"));
+    LoadTodayReminds();
+    SetSetup(QStringLiteral("ShowGroup"), QStringLiteral("1"));
+    settings.SetValue(QStringLiteral("ShowCase"), QStringLiteral("1"));
+
+    auto* affairs = new frmDayRemind;
+    affairs->resize(960, 600);
+    affairs->ShowMe(QDateTime());
+    bool ok = Save(affairs, folder + QStringLiteral("/affairs.png"));
+
+    const cTasks plans = cTaskManager().GetTaskData(kMonthTask, today);
+    frmTaskEdit editor;
+    QTimer::singleShot(0, &editor, [&] {
+        ok &= Save(&editor, folder + QStringLiteral("/task_editor.png"));
+        editor.reject();
+    });
+    editor.ShowEdit(*plans.Item(1));
+    affairs->close();
+    return ok;
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -222,6 +302,7 @@ int main(int argc, char* argv[]) {
     ok &= Save(&about, folder + QStringLiteral("/about.png"));
 
     ok &= SaveEditors(folder);
+    ok &= ShootAffairs(folder);
     ok &= ShootMainWindow(folder);
     ok &= ShootMemo(folder);
     ok &= ShotBackup(folder);

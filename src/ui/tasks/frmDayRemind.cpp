@@ -204,8 +204,7 @@ frmDayRemind::frmDayRemind(QWidget* parent) : QWidget(parent) {
     connect(chkDoes, &QCheckBox::toggled, this, [this] { LoadData(); });
 
     for (AffairsList* list : {lvwTaskWeek, lvwTaskMonth, lvwTask, lvwThis, lvwPast}) {
-        connect(list->header(), &QHeaderView::sectionClicked, this,
-                [list](int column) { SortByColumn(list, column, SortPictures()); });
+        SortOnHeaderClick(list, SortPictures());
         connect(list, &AffairsList::menuWanted, this, [this, list](const QPoint& at) { ShowMenu(list, at); });
         connect(list, &AffairsList::doubleClickedAnywhere, this, [this, list] { OnDoubleClick(list); });
         if (list != lvwPast) {
@@ -281,6 +280,7 @@ void frmDayRemind::FillTaskList(AffairsList* list, qint16 kind) {
         rows.append(row);
     }
     list->addTopLevelItems(rows);
+    SortAgain(list);
 }
 
 void frmDayRemind::FillRemindList() {
@@ -304,6 +304,7 @@ void frmDayRemind::FillRemindList() {
         rows.append(row);
     }
     lvwThis->addTopLevelItems(rows);
+    SortAgain(lvwThis);
 }
 
 void frmDayRemind::FillPastList() {

@@ -85,6 +85,14 @@ void SortByColumn(QTreeWidget* list, int column, const ImageList& headerImages) 
                                                                            : QStringLiteral("Descending")));
 }
 
+void SortAgain(QTreeWidget* list) {
+    if (!list)
+        return;
+    const QVariant sortedBy = list->property(kSortColumn);
+    if (sortedBy.isValid())
+        list->sortItems(sortedBy.toInt(), Qt::SortOrder(list->property(kSortOrder).toInt()));
+}
+
 void SortOnHeaderClick(QTreeWidget* list, const ImageList& headerImages) {
     if (!list)
         return;

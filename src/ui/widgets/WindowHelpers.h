@@ -31,6 +31,9 @@ void SetToolbarImages(QToolBar* toolbar, const ImageList& images);
 // Sorts the list by the clicked column: ascending first, and each further click on the same column flips the
 // order. Only the sorted column's header shows the picture "Ascending" or "Descending" from `headerImages`.
 void SortByColumn(QTreeWidget* list, int column, const ImageList& headerImages);
+// Sorts a refilled list the way SortByColumn last sorted it, so a sorted list stays sorted; a list never
+// sorted keeps the order its rows were added in.
+void SortAgain(QTreeWidget* list);
 // Makes the list's headers clickable, each click sorting through SortByColumn.
 void SortOnHeaderClick(QTreeWidget* list, const ImageList& headerImages);
 

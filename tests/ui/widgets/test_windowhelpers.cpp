@@ -102,6 +102,20 @@ private Q_SLOTS:
         }
     }
 
+    void aRefilledListIsSortedAgainAsItWas() {
+        QTreeWidget list;
+        Fill(list);
+        SortAgain(&list); // never sorted: the order of adding stays
+        const QStringList added = Column(list, 1);
+        SortByColumn(&list, 1, HeaderImages());
+        SortByColumn(&list, 1, HeaderImages());
+        list.clear();
+        Fill(list);
+        QCOMPARE(Column(list, 1), added);
+        SortAgain(&list);
+        QCOMPARE(Column(list, 1), (QStringList{"3", "2", "1"}));
+    }
+
     void neverSortedListCountsFirstColumnAscending() {
         QTreeWidget list;
         Fill(list);
