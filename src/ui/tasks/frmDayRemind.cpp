@@ -229,7 +229,7 @@ AffairsList* frmDayRemind::MakeTaskList(const QString& name) {
     auto* list = new AffairsList(name, this);
     list->setHeaderLabels({QStringLiteral("目标"), QStringLiteral("属性"), QStringLiteral("内容")});
     const int character = list->fontMetrics().horizontalAdvance(QStringLiteral("事"));
-    list->header()->resizeSection(0, character * 7);
+    list->header()->resizeSection(0, character * 9);
     list->header()->resizeSection(1, character * 4);
     return list;
 }

@@ -68,6 +68,9 @@ frmTaskEdit::frmTaskEdit(QWidget* parent)
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
     dtpDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dtpDate->setCalendarPopup(true);
+    // Room for the whole date beside the drop-down arrow, whatever the font.
+    dtpDate->setMinimumWidth(dtpDate->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) +
+                             dtpDate->fontMetrics().height() * 3);
 
     cboKind = new QComboBox(this);
     cboKind->setObjectName(QStringLiteral("cboKind"));
