@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
@@ -623,6 +624,47 @@ private Q_SLOTS:
         QTest::keyClick(past, Qt::Key_Space);
         QCOMPARE(row->checkState(0), Qt::Unchecked);
         QCOMPARE(world.services.messageBox.shown, QStringList());
+    }
+
+    void theMenuKeyOpensTheMenuOfTheSelectedRow() {
+        AffairsWorld world;
+        AffairsWorld::AddTask(kYearTask, QDateTime(kToday, QTime(9, 0)), QStringLiteral("年"));
+        QPointer<frmDayRemind> window = OpenWindow();
+        AffairsList* year = List(window, "lvwTask");
+        year->setFocus();
+        // The menu key reaches a widget as the platform's context-menu event of keyboard reason (the
+        // offscreen platform has no keyboard to make it). No row selected: no menu.
+        const auto menuKey = [year] {
+            QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1), year->mapToGlobal(QPoint(1, 1)),
+                                  Qt::NoModifier);
+            QApplication::sendEvent(year, &key);
+        };
+        menuKey();
+        QVERIFY(!Child<QMenu>(window, "mnuTask")->isVisible());
+        ClickRow(year, year->topLevelItem(0));
+        menuKey();
+        QMenu* menu = Child<QMenu>(window, "mnuTask");
+        QVERIFY(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QCOMPARE(year->topLevelItemCount(), 0);
+        QCOMPARE(cTaskManager().GetTask(cTaskCondition()).Item(1)->DoState, qint16(1));
+    }
+
+    void aDoubleClickInTheMissedListEditsTheReminder() {
+        AffairsWorld world;
+        const QString id = AffairsWorld::AddRemind(QStringLiteral(" 000"), kToday.addDays(-1), QTime(8, 0),
+                                                   QStringLiteral("missed"));
+        QStringList edited;
+        frmDayRemind::EditReminderEditor() = [&](QWidget*, const cRemind& remind) {
+            edited.append(remind.RemindID);
+        };
+        QPointer<frmDayRemind> window = OpenWindow();
+        AffairsList* past = List(window, "lvwPast");
+        ClickRow(past, past->topLevelItem(0));
+        QTest::mouseDClick(past->viewport(), Qt::LeftButton, {}, Centre(past, past->topLevelItem(0)));
+        frmDayRemind::EditReminderEditor() = nullptr;
+        QCOMPARE(edited, QStringList{id});
     }
 
     void listsWriteTheirHints() {
