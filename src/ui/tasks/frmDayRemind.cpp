@@ -3,6 +3,7 @@
 #include "app/mdMain.h"
 #include "reminders/RemindCodes.h"
 #include "reminders/clsRemind.h"
+#include "reminders/frmAdd.h"
 #include "services/Clock.h"
 #include "services/MessageBox.h"
 #include "store/Database.h"
@@ -63,16 +64,6 @@ void ShowDoneLook(QTreeWidgetItem* row, bool done) {
     row->setForeground(0, done ? QBrush(Qt::gray) : QBrush(Qt::black));
 }
 } // namespace
-
-std::function<void(QWidget*, const QDateTime&)>& frmDayRemind::NewReminderEditor() {
-    static std::function<void(QWidget*, const QDateTime&)> editor;
-    return editor;
-}
-
-std::function<void(QWidget*, const cRemind&)>& frmDayRemind::EditReminderEditor() {
-    static std::function<void(QWidget*, const cRemind&)> editor;
-    return editor;
-}
 
 frmDayRemind::frmDayRemind(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmDayRemind"));
@@ -348,8 +339,9 @@ void frmDayRemind::AddNew() {
     if (IsTaskList(list)) {
         frmTaskEdit editor(this);
         editor.ShowMe(start, KindOf(list));
-    } else if (NewReminderEditor()) {
-        NewReminderEditor()(this, start);
+    } else {
+        frmAdd editor(this);
+        editor.ShowMe(start, 0);
     }
     LoadData();
 }
@@ -374,8 +366,8 @@ void frmDayRemind::Edit() {
             LoadData();
             return;
         }
-        if (EditReminderEditor())
-            EditReminderEditor()(this, *found->Item(1));
+        frmAdd editor(this);
+        editor.ShowEdit(*found->Item(1));
     }
     LoadData();
 }

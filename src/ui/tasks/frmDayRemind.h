@@ -8,8 +8,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
 class AffairsList;
 class QAction;
 class QCheckBox;
@@ -40,11 +38,6 @@ public:
     void CloseMe() override;
 
     QDate Day() const { return day_; }
-
-    // The reminder editor, opened for a new reminder at a moment or on a stored reminder; both modal.
-    // Until they are set, the window starts no reminder editor.
-    static std::function<void(QWidget* parent, const QDateTime& start)>& NewReminderEditor();
-    static std::function<void(QWidget* parent, const cRemind& remind)>& EditReminderEditor();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

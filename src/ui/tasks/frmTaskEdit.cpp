@@ -4,6 +4,7 @@
 #include "services/Clock.h"
 #include "services/MessageBox.h"
 #include "store/AutoRecord.h"
+#include "store/frmTypeEdit.h"
 #include "tasks/TaskManager.h"
 #include "widgets/ControlHost.h"
 
@@ -22,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -98,8 +100,9 @@ frmTaskEdit::frmTaskEdit(QWidget* parent)
         cmdEditType->setText(QStringLiteral("…"));
     cmdEditType->setFocusPolicy(Qt::StrongFocus);
     connect(cmdEditType, &QToolButton::clicked, this, [this] {
-        if (CategoryEditor())
-            CategoryEditor()(this, kTaskPramentList);
+        // The list in this dialog stays as it is; the changes show the next time it opens.
+        frmTypeEdit editor(this);
+        editor.ShowMe(kTaskPramentList);
     });
 
     cboValue = new QComboBox(this);
@@ -156,11 +159,6 @@ frmTaskEdit::frmTaskEdit(QWidget* parent)
     setTabOrder(cboValue, txtContent);
     setTabOrder(txtContent, cmdOK);
     setTabOrder(cmdOK, cmdCancel);
-}
-
-std::function<void(QWidget*, const QString&)>& frmTaskEdit::CategoryEditor() {
-    static std::function<void(QWidget*, const QString&)> editor;
-    return editor;
 }
 
 void frmTaskEdit::Prepare(const QDateTime& start, qint16 kind) {

@@ -6,8 +6,6 @@
 #include <QDialog>
 #include <QTime>
 
-#include <functional>
-
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -33,10 +31,6 @@ public:
     void ShowEdit(const cTask& task);
     void CloseMe();
     bool IsCanEdit() const { return false; }
-
-    // What the button "编辑分类信息" opens: the category editor of a list code, modal over `parent`.
-    // Until one is set the button does nothing.
-    static std::function<void(QWidget* parent, const QString& code)>& CategoryEditor();
 
 protected:
     void changeEvent(QEvent* event) override;

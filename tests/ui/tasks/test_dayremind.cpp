@@ -2,6 +2,7 @@
 
 #include "app/mdMain.h"
 #include "reminders/RemindCodes.h"
+#include "reminders/frmAdd.h"
 #include "store/Setup.h"
 #include "tasks/AffairsList.h"
 #include "tasks/frmDayRemind.h"
@@ -15,7 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTimeEdit>
 
 namespace {
 const QDate kToday = AffairsWorld::kToday;
@@ -334,17 +337,37 @@ private Q_SLOTS:
     void insertInTheReminderListStartsAReminder() {
         AffairsWorld world;
         world.mainFrame.date = QDateTime(QDate(2009, 3, 18), QTime(8, 0));
-        QList<QDateTime> started;
-        frmDayRemind::NewReminderEditor() = [&](QWidget*, const QDateTime& start) { started.append(start); };
         QPointer<frmDayRemind> window = OpenWindow();
         AffairsList* list = List(window, "lvwThis");
         list->setFocus();
-        QTest::keyClick(list, Qt::Key_Insert);
-        // The missed list takes no Insert.
+        WithModal<frmAdd>([&] { QTest::keyClick(list, Qt::Key_Insert); },
+                          [](frmAdd* editor) {
+                              QCOMPARE(Child<QDateEdit>(editor, "dtpDate")->date(), QDate(2009, 3, 18));
+                              QCOMPARE(Child<QTimeEdit>(editor, "dtpTime")->time(), QTime(14, 31));
+                              TypeText(Child<QPlainTextEdit>(editor, "txtText"), QStringLiteral("新提醒"));
+                              editor->CloseMe();
+                          });
+        // Nothing was saved; the missed list takes no Insert.
         List(window, "lvwPast")->setFocus();
         QTest::keyClick(List(window, "lvwPast"), Qt::Key_Insert);
-        frmDayRemind::NewReminderEditor() = nullptr;
-        QCOMPARE(started, QList<QDateTime>{QDateTime(QDate(2009, 3, 18), QTime(14, 31))});
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(RemindRows(), 0);
+    }
+
+    void aReminderSavedFromTheWindowShowsInItsList() {
+        AffairsWorld world;
+        world.services.userSettings.values.insert(QStringLiteral("ShowCase"), QStringLiteral("0"));
+        world.mainFrame.date = QDateTime(kToday.addDays(1), QTime(8, 0));
+        QPointer<frmDayRemind> window = OpenWindow(kToday.addDays(1));
+        AffairsList* list = List(window, "lvwThis");
+        // A double click on an empty reminder list starts a reminder too.
+        WithModal<frmAdd>([&] { QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, 20)); },
+                          [](frmAdd* editor) {
+                              TypeText(Child<QPlainTextEdit>(editor, "txtText"), QStringLiteral("明天的事"));
+                              QTest::mouseClick(Child<QWidget>(editor, "cmdOK"), Qt::LeftButton);
+                          });
+        QCOMPARE(Column(list, 3), QStringList{"明天的事"});
+        QCOMPARE(Column(list, 0), QStringList{"03月16 14:31"});
     }
 
     void doubleClickStartsANewTaskOrEditsTheSelectedOne() {
@@ -478,8 +501,6 @@ private Q_SLOTS:
                                                        QStringLiteral("gone"));
         AffairsWorld::AddRemind(QStringLiteral(" 000"), kToday.addDays(1), QTime(10, 0),
                                 QStringLiteral("kept"));
-        int editorsOpened = 0;
-        frmDayRemind::EditReminderEditor() = [&](QWidget*, const cRemind&) { ++editorsOpened; };
         QPointer<frmDayRemind> window = OpenWindow(kToday.addDays(1));
         QVERIFY(cTaskManager().Del(task));
         QVERIFY(clsRemind().Del(remind));
@@ -504,8 +525,7 @@ private Q_SLOTS:
         ClickRow(year, year->topLevelItem(0));
         window->Edit();
         QCOMPARE(year->topLevelItemCount(), 0);
-        frmDayRemind::EditReminderEditor() = nullptr;
-        QCOMPARE(editorsOpened, 0);
+        QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(world.services.messageBox.shown, QStringList());
     }
 
@@ -655,16 +675,19 @@ private Q_SLOTS:
         AffairsWorld world;
         const QString id = AffairsWorld::AddRemind(QStringLiteral(" 000"), kToday.addDays(-1), QTime(8, 0),
                                                    QStringLiteral("missed"));
-        QStringList edited;
-        frmDayRemind::EditReminderEditor() = [&](QWidget*, const cRemind& remind) {
-            edited.append(remind.RemindID);
-        };
         QPointer<frmDayRemind> window = OpenWindow();
         AffairsList* past = List(window, "lvwPast");
         ClickRow(past, past->topLevelItem(0));
-        QTest::mouseDClick(past->viewport(), Qt::LeftButton, {}, Centre(past, past->topLevelItem(0)));
-        frmDayRemind::EditReminderEditor() = nullptr;
-        QCOMPARE(edited, QStringList{id});
+        WithModal<frmAdd>(
+            [&] {
+                QTest::mouseDClick(past->viewport(), Qt::LeftButton, {}, Centre(past, past->topLevelItem(0)));
+            },
+            [](frmAdd* editor) {
+                QCOMPARE(Child<QPlainTextEdit>(editor, "txtText")->toPlainText(), QStringLiteral("missed"));
+                QCOMPARE(Child<QDateEdit>(editor, "dtpDate")->date(), kToday.addDays(-1));
+                editor->CloseMe();
+            });
+        QCOMPARE(RemindRows(QStringLiteral("RemindID = ?"), {id}), 1);
     }
 
     void listsWriteTheirHints() {

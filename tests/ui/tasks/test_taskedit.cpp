@@ -1,11 +1,13 @@
 #include "AffairsWorld.h"
 
+#include "store/frmTypeEdit.h"
 #include "tasks/frmTaskEdit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
@@ -237,20 +239,32 @@ private Q_SLOTS:
 
     void categoryButtonOpensTheCategoryEditorOfTaskCategories() {
         AffairsWorld world;
-        QStringList opened;
-        frmTaskEdit::CategoryEditor() = [&](QWidget* parent, const QString& code) {
-            QVERIFY(qobject_cast<frmTaskEdit*>(parent));
-            opened.append(code);
-        };
         frmTaskEdit editor;
-        WithModal<frmTaskEdit>([&] { editor.ShowMe(QDateTime()); },
-                               [](frmTaskEdit* dialog) {
-                                   QTest::mouseClick(Child<QToolButton>(dialog, "cmdEditType"),
-                                                     Qt::LeftButton);
-                                   Click(dialog, "cmdCancel");
-                               });
-        frmTaskEdit::CategoryEditor() = nullptr;
-        QCOMPARE(opened, QStringList{QStringLiteral("TaskPrament")});
+        WithModal<frmTaskEdit>(
+            [&] { editor.ShowMe(QDateTime()); },
+            [](frmTaskEdit* dialog) {
+                WithModal<frmTypeEdit>(
+                    [&] { QTest::mouseClick(Child<QToolButton>(dialog, "cmdEditType"), Qt::LeftButton); },
+                    [](frmTypeEdit* types) {
+                        auto* list = Child<QListWidget>(types, "lvwThis");
+                        QCOMPARE(list->count(), 7);
+                        QCOMPARE(list->item(0)->text(), QStringLiteral("未知"));
+                        list->setCurrentRow(0);
+                        list->setFocus();
+                        QTest::keyClick(list, Qt::Key_Delete);
+                        QCOMPARE(list->count(), 6);
+                        types->CloseMe();
+                    });
+                // This dialog's list stays as it was; the deletion shows the next time it opens.
+                QVERIFY(Entries(Child<QComboBox>(dialog, "cboPrament")).contains(QStringLiteral("未知")));
+                Click(dialog, "cmdCancel");
+            });
+        WithModal<frmTaskEdit>(
+            [&] { editor.ShowMe(QDateTime()); },
+            [](frmTaskEdit* dialog) {
+                QVERIFY(!Entries(Child<QComboBox>(dialog, "cboPrament")).contains(QStringLiteral("未知")));
+                Click(dialog, "cmdCancel");
+            });
     }
 };
 
