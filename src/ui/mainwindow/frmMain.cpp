@@ -14,6 +14,8 @@
 #include "services/MessageBox.h"
 #include "services/ProgramFolder.h"
 #include "store/IniFile.h"
+#include "tasks/frmDayRemind.h"
+#include "tasks/frmTaskEdit.h"
 #include "widgets/ControlHost.h"
 #include "widgets/WindowHelpers.h"
 
@@ -390,8 +392,7 @@ void frmMain::Delete() {
 // ---- Where the child windows, the editors and the settings dialog plug in ----
 
 void frmMain::OpenMyAffairs(const QDateTime& date) {
-    // The My Affairs window: ShowChild<frmDayRemind>(kMyAffairs, date);
-    Q_UNUSED(date);
+    ShowChild<frmDayRemind>(kMyAffairs, date);
 }
 
 void frmMain::OpenScheduleGrid(const QDateTime& date) {
@@ -410,9 +411,9 @@ void frmMain::OpenReminderEditor(const QDateTime& moment, qint16 kind) {
 }
 
 void frmMain::OpenTaskEditor(const QDateTime& moment, qint16 kind) {
-    // The task editor: frmTaskEdit::ShowMe(moment, kind);
-    Q_UNUSED(moment);
-    Q_UNUSED(kind);
+    // Modal, like the reminder editor: a fresh one each time serves as the shared one.
+    frmTaskEdit editor(this);
+    editor.ShowMe(moment, kind);
 }
 
 void frmMain::OpenSettings() {

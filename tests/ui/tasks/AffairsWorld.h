@@ -23,6 +23,7 @@ public:
     QString help = QStringLiteral("untouched");
     QDateTime CurrentDate() const override { return date; }
     void SetHelpText(const QString& text) override { help = text; }
+    void SaveToDo() override {}
 };
 
 // Fakes, a fresh database, the main window's date and the fake clock, for the task windows' tests.

@@ -1,0 +1,158 @@
+#include "Fakes.h"
+#include "FakesControls.h"
+#include "FakesWindows.h"
+
+#include "app/QtAppHost.h"
+#include "app/mdMain.h"
+#include "mainwindow/frmMain.h"
+#include "store/Database.h"
+#include "tasks/frmDayRemind.h"
+#include "tasks/frmTaskEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+const QDateTime kNow(QDate(2009, 3, 31), QTime(9, 41, 7));
+
+// The main window's world with a database, so the My Affairs window has something to read.
+struct World {
+    TestServices services;
+    FakeFileDialog fileDialog;
+    ServiceGuard<IFileDialog> fileDialogGuard{&fileDialog};
+
+    World() {
+        services.clock.now = kNow;
+        if (!services.OpenDatabase())
+            qFatal("no database");
+    }
+    ~World() {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->parentWidget())
+                windows.append(window);
+        }
+        for (const QPointer<QWidget>& window : windows)
+            delete window.data();
+        gReminds = cReminds();
+    }
+};
+
+QWidget* ToolButton(frmMain& window, const char* key) {
+    auto* toolbar = window.findChild<QToolBar*>(QStringLiteral("tbrThis"));
+    QAction* action = window.findChild<QAction*>(QString::fromLatin1(key));
+    return toolbar && action ? toolbar->widgetForAction(action) : nullptr;
+}
+
+frmDayRemind* Affairs(frmMain& window) {
+    return window.findChild<frmDayRemind*>();
+}
+} // namespace
+
+class TestAffairsWiring : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(RegisterOrvButtonForTest(&error), qPrintable(error));
+    }
+
+    void currentOpensMyAffairsForThePickersDayAndNavigationFollows() {
+        World world;
+        frmMain window;
+        window.ShowWindow();
+        QVERIFY(!Affairs(window));
+        auto* picker = window.findChild<QDateEdit*>(QStringLiteral("dtpDate"));
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdDayBack")), Qt::LeftButton);
+        QCOMPARE(picker->date(), QDate(2009, 3, 30));
+
+        QWidget* show = ToolButton(window, "Show");
+        QVERIFY(show);
+        QTest::mouseClick(show, Qt::LeftButton);
+        frmDayRemind* affairs = Affairs(window);
+        QVERIFY(affairs);
+        QCOMPARE(window.ActiveChild(), static_cast<IChildWindow*>(affairs));
+        QCOMPARE(affairs->Day(), QDate(2009, 3, 30));
+        QCOMPARE(affairs->windowTitle(), QStringLiteral("我的事务"));
+
+        // A step of the calendar shows the window for the new day.
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdDayBack")), Qt::LeftButton);
+        QCOMPARE(affairs->Day(), QDate(2009, 3, 29));
+        // "当前" again brings back the same window, not a second one.
+        QTest::mouseClick(show, Qt::LeftButton);
+        QCOMPARE(window.findChildren<frmDayRemind*>().size(), 1);
+    }
+
+    void newTaskOpensTheTaskEditorOnTodayAsAYearTask() {
+        World world;
+        frmMain window;
+        window.ShowWindow();
+        auto* button = qobject_cast<QToolButton*>(ToolButton(window, "New"));
+        QVERIFY(button && button->popupMode() == QToolButton::MenuButtonPopup);
+        bool seen = false;
+        // The drop-down opens its menu and waits; the entry "任务" then opens the modal editor.
+        QTimer::singleShot(0, &window, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QAction* task = window.findChild<QAction*>(QStringLiteral("NewTask"));
+            QTimer::singleShot(0, &window, [&] {
+                auto* editor = qobject_cast<frmTaskEdit*>(QApplication::activeModalWidget());
+                QVERIFY(editor);
+                seen = true;
+                QCOMPARE(editor->findChild<QDateEdit*>(QStringLiteral("dtpDate"))->date(), kNow.date());
+                QCOMPARE(editor->findChild<QComboBox*>(QStringLiteral("cboKind"))->currentText(),
+                         QStringLiteral("年任务"));
+                QCOMPARE(editor->findChild<QComboBox*>(QStringLiteral("cboValue"))->currentText(),
+                         QStringLiteral("3 普通事务"));
+                QCOMPARE(editor->findChild<QComboBox*>(QStringLiteral("cboPrament"))->currentText(),
+                         QString());
+                QTest::keyClick(editor->findChild<QLineEdit*>(QStringLiteral("txtName")), Qt::Key_Escape);
+            });
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(task).center());
+        });
+        // The arrow part of the button, on its right.
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 4, button->height() / 2));
+        QVERIFY(seen);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void startWindowOneAndThreeOpenMyAffairs_data() {
+        QTest::addColumn<QString>("topShow");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("0 none") << "0" << false;
+        QTest::newRow("1") << "1" << true;
+        QTest::newRow("3") << "3" << true;
+    }
+    void startWindowOneAndThreeOpenMyAffairs() {
+        QFETCH(QString, topShow);
+        QFETCH(bool, opened);
+        World world;
+        CloseDatabase(); // start-up opens it
+        QtAppHost host;
+        ServiceGuard<IAppHost> hostGuard(&host);
+        world.services.userSettings.values.insert(QStringLiteral("TopShow"), topShow);
+        QVERIFY(RunStartup());
+        frmMain* window = host.MainWindow();
+        QVERIFY(window);
+        frmDayRemind* affairs = Affairs(*window);
+        QCOMPARE(affairs != nullptr, opened);
+        if (affairs)
+            QCOMPARE(affairs->Day(), kNow.date());
+        host.RemoveTrayIcon();
+    }
+};
+
+QTEST_MAIN(TestAffairsWiring)
+#include "test_affairs_wiring.moc"
