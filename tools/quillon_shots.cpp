@@ -302,9 +302,9 @@ int main(int argc, char* argv[]) {
     ok &= Save(&about, folder + QStringLiteral("/about.png"));
 
     ok &= SaveEditors(folder);
-    ok &= ShootAffairs(folder);
     ok &= ShootMainWindow(folder);
     ok &= ShootMemo(folder);
     ok &= ShotBackup(folder);
+    ok &= ShootAffairs(folder);
     return ok ? 0 : 1;
 }
