@@ -339,10 +339,10 @@ std::optional<cPersonFields> ReadCard(const QList<QByteArray>& lines) {
                     street.append(parts.value(i));
             const QString newline = QStringLiteral("\n");
             Fill(work ? person.comaddress : person.address, street.join(QLatin1Char(' ')), newline);
-            Fill(work ? person.comcity : person.city, parts.value(3), newline);
-            Fill(work ? person.comprovince : person.province, parts.value(4), newline);
-            Fill(work ? person.compostcode : person.postcode, parts.value(5), newline);
-            Fill(work ? person.comcountry : person.country, parts.value(6), newline);
+            Fill(work ? person.comcity : person.city, parts.value(3));
+            Fill(work ? person.comprovince : person.province, parts.value(4));
+            Fill(work ? person.compostcode : person.postcode, parts.value(5));
+            Fill(work ? person.comcountry : person.country, parts.value(6));
         } else if (name == QStringLiteral("ORG")) {
             QStringList parts = SplitValue(value, QLatin1Char(';'));
             parts.removeAll(QString());
