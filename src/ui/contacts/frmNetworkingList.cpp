@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -85,7 +86,10 @@ frmNetworkingList::frmNetworkingList(QWidget* parent) : QWidget(parent) {
                          QStringLiteral("生日"), QStringLiteral("固定电话")},
                         top);
     lvwPerson->setAccessibleName(QStringLiteral("联系人列表"));
-    lvwPerson->header()->setSectionsClickable(true);
+    // Header clicks are taken from the header's viewport: a clickable header would flip its own sort
+    // order before SortByColumn reads it.
+    lvwPerson->header()->setSectionsClickable(false);
+    lvwPerson->header()->viewport()->installEventFilter(this);
     lvwPerson->setContextMenuPolicy(Qt::CustomContextMenu);
     top->addWidget(tabGroups);
     top->addWidget(lvwPerson);
@@ -123,10 +127,21 @@ frmNetworkingList::frmNetworkingList(QWidget* parent) : QWidget(parent) {
     const auto show = [this](QTreeWidgetItem* item) { ShowPerson(KeyToID(Key(item))); };
     connect(lvwPerson, &QTreeWidget::itemClicked, this, show);
     connect(lvwPerson, &QTreeWidget::itemActivated, this, show);
-    connect(lvwPerson->header(), &QHeaderView::sectionClicked, this,
-            [this](int column) { SortByColumn(lvwPerson, column, SortImages(this)); });
 
     resize(760, 560);
+}
+
+bool frmNetworkingList::eventFilter(QObject* watched, QEvent* event) {
+    QHeaderView* header = lvwPerson->header();
+    if (watched == header->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const int column = header->logicalIndexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (column >= 0) {
+            SortByColumn(lvwPerson, column, SortImages(this));
+            header->setSectionsClickable(false);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmNetworkingList::ShowMe(const QDateTime&) {

@@ -41,6 +41,9 @@ public:
     void ExportVCards();
     void ImportVCards();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void SelectGroup(const QString& group);
     void SelectPerson(const QString& id);
