@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -86,10 +85,6 @@ frmNetworkingList::frmNetworkingList(QWidget* parent) : QWidget(parent) {
                          QStringLiteral("生日"), QStringLiteral("固定电话")},
                         top);
     lvwPerson->setAccessibleName(QStringLiteral("联系人列表"));
-    // Header clicks are taken from the header's viewport: a clickable header would flip its own sort
-    // order before SortByColumn reads it.
-    lvwPerson->header()->setSectionsClickable(false);
-    lvwPerson->header()->viewport()->installEventFilter(this);
     lvwPerson->setContextMenuPolicy(Qt::CustomContextMenu);
     top->addWidget(tabGroups);
     top->addWidget(lvwPerson);
@@ -124,24 +119,12 @@ frmNetworkingList::frmNetworkingList(QWidget* parent) : QWidget(parent) {
             [this](QTreeWidgetItem* item) { tvwSubjection->expandItem(item); });
     connect(lvwTag, &QTreeWidget::itemClicked, this, [this] { LoadData(false); });
     connect(lvwTag, &QTreeWidget::itemActivated, this, [this] { LoadData(false); });
+    SortOnHeaderClick(lvwPerson, SortImages(this));
     const auto show = [this](QTreeWidgetItem* item) { ShowPerson(KeyToID(Key(item))); };
     connect(lvwPerson, &QTreeWidget::itemClicked, this, show);
     connect(lvwPerson, &QTreeWidget::itemActivated, this, show);
 
     resize(760, 560);
-}
-
-bool frmNetworkingList::eventFilter(QObject* watched, QEvent* event) {
-    QHeaderView* header = lvwPerson->header();
-    if (watched == header->viewport() && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        const int column = header->logicalIndexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        if (column >= 0) {
-            SortByColumn(lvwPerson, column, SortImages(this));
-            header->setSectionsClickable(false);
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void frmNetworkingList::ShowMe(const QDateTime&) {

@@ -41,9 +41,6 @@ public:
     void ExportVCards();
     void ImportVCards();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void SelectGroup(const QString& group);
     void SelectPerson(const QString& id);
