@@ -2,10 +2,10 @@
 
 #include "contacts/Tags.h"
 #include "services/ErrorOut.h"
+#include "store/AtomicFile.h"
 #include "store/Database.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -546,18 +546,7 @@ VCardReadResult ReadVCards(const QByteArray& contents) {
 }
 
 bool ExportVCardFile(const QString& path, const QList<cPersonFields>& contacts, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        SetError(error, file.errorString());
-        return false;
-    }
-    const QByteArray data = WriteVCards(contacts);
-    if (file.write(data) != data.size() || !file.commit()) {
-        SetError(error, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return SaveFileAtomically(path, WriteVCards(contacts), error);
 }
 
 VCardImportResult ImportVCardFile(const QString& path) {

@@ -85,6 +85,11 @@ frmNetworkingList::frmNetworkingList(QWidget* parent) : QWidget(parent) {
                          QStringLiteral("生日"), QStringLiteral("固定电话")},
                         top);
     lvwPerson->setAccessibleName(QStringLiteral("联系人列表"));
+    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    lvwPerson->setColumnWidth(0, digit * 12);
+    lvwPerson->setColumnWidth(1, digit * 14);
+    lvwPerson->setColumnWidth(2, digit * 24);
+    lvwPerson->setColumnWidth(3, digit * 12);
     lvwPerson->setContextMenuPolicy(Qt::CustomContextMenu);
     top->addWidget(tabGroups);
     top->addWidget(lvwPerson);

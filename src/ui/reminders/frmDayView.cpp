@@ -66,7 +66,10 @@ frmDayView::frmDayView(QWidget* parent) : QWidget(parent) {
     hgMonth->setWordWrap(true);
     hgMonth->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     hgMonth->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The seven days share the width and the six weeks the height below the weekday header.
     hgMonth->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    hgMonth->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    hgMonth->setTextElideMode(Qt::ElideNone);
     hgMonth->horizontalHeader()->setSectionsClickable(false);
     tabDays->addTab(hgMonth, QStringLiteral("月"));
 
@@ -111,19 +114,6 @@ void frmDayView::showEvent(QShowEvent* event) {
         scrolled_ = true;
         hgThis->scrollToItem(hgThis->item(8 * DayGrid::kRowsPerHour, 0), QAbstractItemView::PositionAtTop);
     }
-    FitMonthRows();
-}
-
-void frmDayView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    FitMonthRows();
-}
-
-void frmDayView::FitMonthRows() {
-    // The six weeks share the height below the weekday header.
-    const int height = hgMonth->viewport()->height();
-    for (int week = 0; week < DayGrid::kWeeks; ++week)
-        hgMonth->setRowHeight(week, qMax(1, height / DayGrid::kWeeks));
 }
 
 void frmDayView::FillDayLabels() {

@@ -39,13 +39,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void FillDayLabels();
     void FillMonth(const QDate& day, QString* error);
     void DeleteCurrent();
-    void FitMonthRows();
     bool IsCurrentCellEmpty() const;
 
     QTabWidget* tabDays;

@@ -167,8 +167,8 @@ private Q_SLOTS:
         QCOMPARE(month->item(5, 1)->text(), QStringLiteral("08月31日\n晚\n早"));
         QCOMPARE(month->item(5, 1)->background().color(), kYellow);
         QVERIFY(month->wordWrap());
-        // Equal rows share the height.
-        QCOMPARE(month->rowHeight(0), month->rowHeight(5));
+        // The weeks share the height (to the pixel a division leaves over).
+        QVERIFY(qAbs(month->rowHeight(0) - month->rowHeight(5)) <= 1);
     }
 
     void deletingOnAnotherDayLeavesTodaysListAlone() {
