@@ -88,7 +88,7 @@ frmNetworkingList::frmNetworkingList(QWidget* parent) : QWidget(parent) {
     const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
     lvwPerson->setColumnWidth(0, digit * 12);
     lvwPerson->setColumnWidth(1, digit * 14);
-    lvwPerson->setColumnWidth(2, digit * 24);
+    lvwPerson->setColumnWidth(2, digit * 20);
     lvwPerson->setColumnWidth(3, digit * 12);
     lvwPerson->setContextMenuPolicy(Qt::CustomContextMenu);
     top->addWidget(tabGroups);

@@ -160,6 +160,7 @@ void frmDayView::LoadData() {
     for (const DayGrid::Placed& placed : DayGrid::PlaceDay(shown_)) {
         QTableWidgetItem* cell = hgThis->item(placed.row, 1);
         cell->setText(placed.text);
+        cell->setToolTip(placed.remind->RemindText);
         cell->setData(kRemindIdRole, placed.remind->RemindID);
         cell->setBackground(kTaken);
     }
@@ -178,6 +179,7 @@ void frmDayView::FillMonth(const QDate& day, QString* error) {
     for (int cell = 0; cell < days.size(); ++cell) {
         QTableWidgetItem* item = NewCell(texts.at(cell));
         item->setFlags(Qt::ItemIsEnabled);
+        item->setToolTip(texts.at(cell)); // a busy day holds more than its cell shows
         if (marked.at(cell))
             item->setBackground(kTaken);
         hgMonth->setItem(cell / 7, cell % 7, item);
@@ -212,6 +214,7 @@ void frmDayView::DeleteCurrent() {
     if (gReminds.Contains(RemindKey(remindID)))
         gReminds.Remove(RemindKey(remindID));
     cell->setText(QString());
+    cell->setToolTip(QString());
     cell->setData(kRemindIdRole, QVariant());
     cell->setBackground(kFree);
 }

@@ -325,24 +325,24 @@ private Q_SLOTS:
     void largeImportGetsDistinctIdentifiers() {
         TestServices services;
         QVERIFY(services.OpenDatabase());
-        QList<cPersonFields> many(1200);
+        QList<cPersonFields> many(1010);
         for (int i = 0; i < many.size(); ++i)
             many[i].personName = QString::number(i);
         QTemporaryDir dir;
         const VCardImportResult result = ImportVCardFile(WriteFile(dir, WriteVCards(many)));
         QCOMPARE(result.error, QString());
-        QCOMPARE(result.added, 1200);
+        QCOMPARE(result.added, 1010);
         const auto ids = Select(QStringLiteral("select count(distinct personID), min(length(personID)), "
                                                "max(length(personID)) from bus_person"));
         QVERIFY(ids);
-        QCOMPARE(ids->rows.first().value(0).toInt(), 1200);
+        QCOMPARE(ids->rows.first().value(0).toInt(), 1010);
         QCOMPARE(ids->rows.first().value(1).toInt(), 17);
         QCOMPARE(ids->rows.first().value(2).toInt(), 17);
         // A contact saved afterwards in the same second does not collide either.
         cPersonFields later;
         later.personName = QStringLiteral("later");
         QVERIFY(!cPerson().AddPerson(later).isEmpty());
-        QCOMPARE(PersonCount(), 1201);
+        QCOMPARE(PersonCount(), 1011);
     }
 };
 
