@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -66,19 +67,21 @@ static void BM_ScheduleGridMonth(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const QDate month(2009, 6, 1);
     {
-        Transaction transaction;
+        // The store writes each reminder in its own transaction; the set-up need not wait for the disk.
+        Execute(QStringLiteral("pragma synchronous = off"));
         for (int i = 0; i < count; ++i) {
             env.SetNow(kStart.addSecs(i));
             const QDate day = month.addDays(i % 30);
             const QTime time(i % 24, (i * 7) % 60);
+            QString error;
             if (clsRemind()
                     .Add(QStringLiteral(" "), time, day, 1, 1, QStringLiteral("提醒 %1").arg(i), 0, QString(),
-                         QString(), 0, QStringLiteral("0"), 0, QString())
-                    .isEmpty())
+                         QString(), 0, QStringLiteral("0"), 0, QString(), &error)
+                    .isEmpty()) {
+                std::fprintf(stderr, "Add failed: %s\n", qPrintable(error));
                 std::abort();
+            }
         }
-        if (!transaction.Commit())
-            std::abort();
     }
     env.SetNow(QDateTime(QDate(2009, 3, 15), QTime(14, 30)));
     frmDayView grid;
