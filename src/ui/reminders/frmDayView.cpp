@@ -2,6 +2,7 @@
 
 #include "reminders/DayGrid.h"
 #include "reminders/clsRemind.h"
+#include "reminders/frmAdd.h"
 #include "services/Clock.h"
 #include "services/MessageBox.h"
 #include "widgets/WindowHelpers.h"
@@ -19,11 +20,6 @@ const QColor kFree(Qt::white);
 constexpr int kHourColumnWidth = 64;
 constexpr int kRemindIdRole = Qt::UserRole + 1;
 
-frmDayView::EditorOpener& Editor() {
-    static frmDayView::EditorOpener opener;
-    return opener;
-}
-
 QTableWidgetItem* NewCell(const QString& text = QString()) {
     auto* item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -32,10 +28,6 @@ QTableWidgetItem* NewCell(const QString& text = QString()) {
     return item;
 }
 } // namespace
-
-void frmDayView::SetReminderEditor(EditorOpener opener) {
-    Editor() = std::move(opener);
-}
 
 frmDayView::frmDayView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmDayView"));
@@ -195,8 +187,8 @@ void frmDayView::AddNew() {
     const int row = qMax(0, hgThis->currentRow());
     const QDate day = gridDate_.isValid() ? gridDate_.date() : Now().date();
     const QDateTime moment(day, QTime(DayGrid::HourOfRow(row), 0));
-    if (Editor())
-        Editor()(moment);
+    frmAdd editor(this);
+    editor.ShowMe(moment);
 }
 
 void frmDayView::DeleteCurrent() {

@@ -6,8 +6,6 @@
 #include <QDateTime>
 #include <QWidget>
 
-#include <functional>
-
 class QAction;
 class QMenu;
 class QTabWidget;
@@ -25,17 +23,13 @@ public:
     // are refilled.
     void ShowMe(const QDateTime& date) override;
     bool IsCanEdit() const override { return false; }
-    // Opens the reminder editor at the hour of the day grid's current row, on the grid's day. The grid is
-    // not refilled afterwards: the new reminder shows from the next LoadData on.
+    // Opens the reminder editor (modal) at the hour of the day grid's current row, on the grid's day. The
+    // grid is not refilled afterwards: the new reminder shows from the next LoadData on.
     void AddNew() override;
     // Refills both pages; an error stops the refill with its description in a message box.
     void LoadData() override;
 
     QDateTime GridDate() const { return gridDate_; }
-
-    // How the reminder editor is opened (modal) on a moment; until one is set, adding does nothing.
-    using EditorOpener = std::function<void(const QDateTime&)>;
-    static void SetReminderEditor(EditorOpener opener);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,15 +1,19 @@
 #include "Fakes.h"
+#include "FakesControls.h"
 
 #include "app/mdMain.h"
 #include "reminders/clsRemind.h"
+#include "reminders/frmAdd.h"
 #include "reminders/frmDayView.h"
 #include "store/Database.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -20,19 +24,28 @@ const QColor kWhite(Qt::white);
 
 struct World {
     TestServices services;
+    // Where the reminder editor opened each time: its day and time of day. Each is left with Esc.
     QList<QDateTime> editorOpenedAt;
+    QTimer editorWatch;
     frmDayView window;
 
     World() {
         services.clock.now = QDateTime(kToday, QTime(7, 5));
         if (!services.OpenDatabase())
             qFatal("no database");
-        frmDayView::SetReminderEditor([this](const QDateTime& moment) { editorOpenedAt.append(moment); });
+        editorWatch.setInterval(0);
+        QObject::connect(&editorWatch, &QTimer::timeout, [this] {
+            auto* editor = qobject_cast<frmAdd*>(QApplication::activeModalWidget());
+            if (!editor || !editor->isVisible())
+                return;
+            editorOpenedAt.append(
+                QDateTime(editor->findChild<QDateEdit*>(QStringLiteral("dtpDate"))->date(),
+                          editor->findChild<QTimeEdit*>(QStringLiteral("dtpTime"))->time()));
+            QTest::keyClick(editor, Qt::Key_Escape);
+        });
+        editorWatch.start();
     }
-    ~World() {
-        frmDayView::SetReminderEditor({});
-        gReminds = cReminds();
-    }
+    ~World() { gReminds = cReminds(); }
     QString Add(const QDate& day, const QTime& time, const QString& text) {
         return clsRemind().Add(QStringLiteral(" "), time, day, 1, 1, text, 0, QString(), QString(), 0,
                                QStringLiteral("0"), 0, QString());
@@ -88,6 +101,11 @@ class TestDayView : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(RegisterOrvButtonForTest(&error), qPrintable(error));
+    }
+
     void pagesLabelsAndFirstRowInView() {
         World world;
         world.window.ShowMe(QDateTime());
@@ -248,6 +266,8 @@ private Q_SLOTS:
         QCOMPARE(world.editorOpenedAt.last(), QDateTime(QDate(2009, 3, 20), QTime(14, 0)));
         world.Add(QDate(2009, 3, 20), QTime(14, 30), QStringLiteral("新的"));
         QVERIFY(world.Cell(57).isEmpty());
+        QCOMPARE(clsRemind().GetTheseRemind(QDate(2009, 3, 20), clsRemind::Day)->Count(),
+                 2); // Esc wrote nothing
         world.window.LoadData();
         QCOMPARE(world.Cell(57), QStringLiteral("14:30 新的"));
     }
