@@ -61,6 +61,17 @@ static void BM_ContactListOpenAndTag(benchmark::State& state) {
 }
 BENCHMARK(BM_ContactListOpenAndTag)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The window alone, without a contact: what opening costs before any query.
+static void BM_ContactListWindowOnly(benchmark::State& state) {
+    BenchEnv env;
+    for (auto _ : state) {
+        frmNetworkingList window;
+        window.ShowMe(QDateTime());
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ContactListWindowOnly)->Unit(benchmark::kMillisecond);
+
 // The schedule grid's refill (both pages) for a day of a month holding N reminders.
 static void BM_ScheduleGridMonth(benchmark::State& state) {
     BenchEnv env;

@@ -44,9 +44,11 @@ QTreeWidget* NewList(const char* name, const QStringList& headers, QWidget* pare
     return list;
 }
 
-QString Birthday(const QString& stored) {
+QString Birthday(const QLocale& locale, const QString& stored) {
+    if (stored.isEmpty())
+        return stored;
     const QDate day = QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd"));
-    return day.isValid() ? QLocale::system().toString(day, QLocale::ShortFormat) : stored;
+    return day.isValid() ? locale.toString(day, QLocale::ShortFormat) : stored;
 }
 
 ImageList SortImages(const QWidget* widget) {
@@ -205,14 +207,23 @@ void frmNetworkingList::LoadData(bool reload) {
     }
     QList<QTreeWidgetItem*> items;
     items.reserve(persons->RecordCount());
-    for (const QSqlRecord& row : persons->rows) {
-        auto* item = new QTreeWidgetItem({NullToText(row.value(QStringLiteral("personName"))),
-                                          NullToText(row.value(QStringLiteral("mobilePhone"))),
-                                          NullToText(row.value(QStringLiteral("EMail"))),
-                                          Birthday(NullToText(row.value(QStringLiteral("birthday")))),
-                                          NullToText(row.value(QStringLiteral("fixedPhone")))});
-        item->setData(0, kKeyRole, QStringLiteral("k") + NullToText(row.value(QStringLiteral("personID"))));
-        items.append(item);
+    if (!persons->IsEmpty()) {
+        // Every row has the same columns: find them once, not by name in each of thousands of rows.
+        const QSqlRecord& first = persons->rows.first();
+        const int name = first.indexOf(QStringLiteral("personName"));
+        const int mobile = first.indexOf(QStringLiteral("mobilePhone"));
+        const int mail = first.indexOf(QStringLiteral("EMail"));
+        const int birthday = first.indexOf(QStringLiteral("birthday"));
+        const int fixed = first.indexOf(QStringLiteral("fixedPhone"));
+        const int id = first.indexOf(QStringLiteral("personID"));
+        const QLocale locale = QLocale::system();
+        for (const QSqlRecord& row : persons->rows) {
+            auto* item = new QTreeWidgetItem(
+                {NullToText(row.value(name)), NullToText(row.value(mobile)), NullToText(row.value(mail)),
+                 Birthday(locale, NullToText(row.value(birthday))), NullToText(row.value(fixed))});
+            item->setData(0, kKeyRole, QStringLiteral("k") + NullToText(row.value(id)));
+            items.append(item);
+        }
     }
     lvwPerson->addTopLevelItems(items);
 }
