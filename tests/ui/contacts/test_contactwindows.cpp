@@ -9,6 +9,8 @@
 #include "contacts/VCard.h"
 #include "contacts/frmNetworking.h"
 #include "contacts/frmNetworkingList.h"
+#include "mainwindow/frmMain.h"
+#include "services/ProgramFolder.h"
 #include "store/Database.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -661,6 +664,58 @@ private Q_SLOTS:
         QCOMPARE(world.services.messageBox.shown.size(), 1);
         QVERIFY(world.services.messageBox.shown.first().startsWith(QStringLiteral("导入失败：文件不完整")));
         QCOMPARE(PersonCount(), 0);
+    }
+
+    // "联系人" opens the list inside the main window; "新增", "修改", "删除" and "刷新" reach it.
+    void mainWindowCommandsReachTheContactList() {
+        World world;
+        AddContact(QStringLiteral("甲"), QString());
+        AddContact(QStringLiteral("乙"), QString());
+        QString error;
+        QVERIFY2(EnsureProgramFolder(&error), qPrintable(error));
+        frmMain main;
+        main.ShowWindow();
+        auto* toolbar = main.findChild<QToolBar*>(QStringLiteral("tbrThis"));
+        const auto click = [&](const char* key) {
+            QWidget* button = toolbar->widgetForAction(main.findChild<QAction*>(QLatin1String(key)));
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+        };
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        click("Networking");
+        auto* list = main.findChild<frmNetworkingList*>();
+        QVERIFY(list);
+        auto* tree = list->findChild<QTreeWidget*>(QStringLiteral("tvwSubjection"));
+        auto* persons = list->findChild<QTreeWidget*>(QStringLiteral("lvwPerson"));
+        World::Click(tree, tree->topLevelItem(0));
+        QCOMPARE(Texts(persons), QStringList({"乙", "甲"}));
+
+        World::Click(persons, persons->topLevelItem(0));
+        QCOMPARE(list->focusWidget(), persons);
+        WhenEditorOpens edit([](frmNetworking* editor) {
+            editor->Form()->txtName->setText(QStringLiteral("丙"));
+            QTest::mouseClick(Button(editor, "cmdOK"), Qt::LeftButton);
+        });
+        click("Update");
+        QVERIFY(edit.ran);
+        QCOMPARE(Texts(persons), QStringList({"丙", "甲"}));
+
+        persons->setFocus();
+        click("Del");
+        QCOMPARE(Texts(persons), QStringList({"甲"}));
+        QCOMPARE(PersonCount(), 1);
+
+        AddContact(QStringLiteral("丁"), QStringLiteral("新组"));
+        click("Refresh");
+        QTreeWidgetItem* root = tree->topLevelItem(0);
+        QCOMPARE(root->childCount(), 1);
+        QCOMPARE(root->child(0)->text(0), QStringLiteral("新组"));
+
+        tree->setFocus();
+        WhenEditorOpens add(
+            [](frmNetworking* editor) { QTest::mouseClick(Button(editor, "cmdCancel"), Qt::LeftButton); });
+        click("New");
+        QVERIFY(add.ran);
     }
 
     void contactListMenuOffersVCard() {

@@ -2,19 +2,23 @@
 #include "FakesControls.h"
 
 #include "app/mdMain.h"
+#include "mainwindow/frmMain.h"
 #include "reminders/clsRemind.h"
 #include "reminders/frmAdd.h"
 #include "reminders/frmDayView.h"
+#include "services/ProgramFolder.h"
 #include "store/Database.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 
 namespace {
@@ -281,6 +285,34 @@ private Q_SLOTS:
         QVERIFY(!world.services.messageBox.shown.first().isEmpty());
         QVERIFY(world.Cell(32).isEmpty());
         QCOMPARE(world.Day()->item(32, 0)->text(), QStringLiteral("08:00"));
+    }
+
+    // "日程" opens the grid for today inside the main window; stepping the main window's date refills it.
+    void mainWindowOpensAndStepsTheGrid() {
+        World world;
+        world.Add(QDate(2009, 3, 14), QTime(8, 20), QStringLiteral("昨天"));
+        world.Add(kToday, QTime(8, 20), QStringLiteral("今天"));
+        QVERIFY(LoadTodayReminds());
+        QString error;
+        QVERIFY2(EnsureProgramFolder(&error), qPrintable(error));
+        frmMain main;
+        main.ShowWindow();
+        auto* toolbar = main.findChild<QToolBar*>(QStringLiteral("tbrThis"));
+        QWidget* calendar = toolbar->widgetForAction(main.findChild<QAction*>(QStringLiteral("Calendar")));
+        QTest::mouseClick(calendar, Qt::LeftButton, {}, QPoint(6, calendar->height() / 2));
+        auto* grid = main.findChild<frmDayView*>();
+        QVERIFY(grid);
+        QCOMPARE(grid->GridDate().date(), kToday);
+        auto* day = grid->findChild<QTableWidget*>(QStringLiteral("hgThis"));
+        QCOMPARE(day->item(32, 1)->text(), QStringLiteral("08:20 今天"));
+        QTest::mouseClick(main.findChild<QPushButton*>(QStringLiteral("cmdDayBack")), Qt::LeftButton);
+        QCOMPARE(grid->GridDate().date(), QDate(2009, 3, 14));
+        QCOMPARE(day->item(32, 1)->text(), QStringLiteral("08:20 昨天"));
+        // The grid takes no list commands: "新增" opens the reminder editor on the main window's date.
+        QWidget* add = toolbar->widgetForAction(main.findChild<QAction*>(QStringLiteral("New")));
+        QTest::mouseClick(add, Qt::LeftButton, {}, QPoint(6, add->height() / 2));
+        QCOMPARE(world.editorOpenedAt.size(), 1);
+        QCOMPARE(world.editorOpenedAt.first().date(), QDate(2009, 3, 14));
     }
 
     void isNotAnEditingWindow() {
