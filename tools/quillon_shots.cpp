@@ -4,6 +4,10 @@
 #include "app/frmDoSystem.h"
 #include "app/mdMain.h"
 #include "backup/Backup.h"
+#include "contacts/Person.h"
+#include "contacts/Tags.h"
+#include "contacts/frmNetworking.h"
+#include "contacts/frmNetworkingList.h"
 #include "mainwindow/MainFrameLogic.h"
 #include "mainwindow/Notes.h"
 #include "mainwindow/frmMain.h"
@@ -13,6 +17,7 @@
 #include "reminders/RemindPopups.h"
 #include "reminders/clsRemind.h"
 #include "reminders/frmAdd.h"
+#include "reminders/frmDayView.h"
 #include "services/Clock.h"
 #include "services/MessageBox.h"
 #include "services/ProgramFolder.h"
@@ -42,6 +47,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 class FixedClock final : public IClock {
@@ -250,6 +256,102 @@ bool ShootAffairs(const QString& folder) {
     affairs->close();
     return ok;
 }
+
+// The schedule grid: the day page with a full hour and a long text, the month page with several days.
+bool ShootScheduleGrid(const QString& folder) {
+    // Drawn last, on tables of their own: the pictures before leave rows (and a closed database) behind.
+    QString error;
+    if (!OpenDatabase(&error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    for (const char* table : {"tRemind", "bus_person", "bus_tag"})
+        Execute(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+    const QDate today(2026, 12, 17);
+    const auto add = [](const QDate& day, const QTime& time, const QString& text) {
+        clsRemind().Add(QStringLiteral(" "), time, day, 1, 1, text, 0, QString(), QString(), 0,
+                        QStringLiteral("0"), 0, QString());
+    };
+    add(today, QTime(8, 0), QStringLiteral("晨会"));
+    add(today, QTime(8, 20), QStringLiteral("给王经理回电话"));
+    add(today, QTime(8, 45), QStringLiteral("检查邮件"));
+    add(today, QTime(9, 30),
+        QStringLiteral("下午两点半在三楼会议室开项目周会，记得带上季度报告和下季度的预算草案。"));
+    add(today, QTime(11, 0), QStringLiteral("交水电费"));
+    add(QDate(2026, 12, 3), QTime(19, 0), QStringLiteral("妈妈生日"));
+    add(QDate(2026, 12, 24), QTime(18, 30), QStringLiteral("平安夜聚餐"));
+    add(QDate(2026, 12, 24), QTime(9, 0), QStringLiteral("买礼物"));
+    add(QDate(2026, 12, 31), QTime(23, 0), QStringLiteral("跨年"));
+    LoadTodayReminds();
+
+    auto* grid = new frmDayView;
+    grid->resize(720, 560);
+    grid->ShowMe(QDateTime());
+    bool ok = Save(grid, folder + QStringLiteral("/schedule_day.png"));
+    grid->findChild<QTabWidget*>(QStringLiteral("tabDays"))->setCurrentIndex(1);
+    ok &= Save(grid, folder + QStringLiteral("/schedule_month.png"));
+    return ok;
+}
+
+// The contact list with a group chosen and a contact shown, and the editor on that contact.
+bool ShootContacts(const QString& folder) {
+    const auto add = [](const QString& name, const QString& group, const QString& tags, const QString& mobile,
+                        const QString& mail, const QDate& birthday) {
+        cPersonFields f;
+        f.personName = name;
+        f.sex = QStringLiteral("男");
+        f.subjection = group;
+        f.thetag = *CountTags(tags, true);
+        f.mobilePhone = mobile;
+        f.EMail = mail;
+        f.birthday = birthday;
+        f.fixedPhone = QStringLiteral("010-62345678");
+        f.address = QStringLiteral("海淀区中关村大街 27 号");
+        f.city = QStringLiteral("北京");
+        f.province = QStringLiteral("北京");
+        f.postcode = QStringLiteral("100080");
+        f.country = QStringLiteral("中国");
+        f.QQ = QStringLiteral("12345678");
+        f.company = QStringLiteral("星辰软件有限公司");
+        f.Position = QStringLiteral("项目经理");
+        f.memorandum = QStringLiteral("喜欢喝茶，不吃辣。");
+        return cPerson().AddPerson(f);
+    };
+    const QString shown =
+        add(QStringLiteral("张伟"), QStringLiteral("同事"), QStringLiteral("项目 羽毛球"),
+            QStringLiteral("13800138000"), QStringLiteral("zhangwei@example.com"), QDate(1985, 4, 12));
+    add(QStringLiteral("李娜"), QStringLiteral("同事"), QStringLiteral("项目"), QStringLiteral("13900139000"),
+        QStringLiteral("lina@example.com"), QDate(1990, 9, 3));
+    add(QStringLiteral("王芳"), QStringLiteral("同事"), QStringLiteral("读书会"),
+        QStringLiteral("13700137000"), QStringLiteral("wangfang@example.com"), QDate());
+    add(QStringLiteral("陈静"), QStringLiteral("家人"), QStringLiteral("家人"), QStringLiteral("13600136000"),
+        QStringLiteral("chenjing@example.com"), QDate(1962, 12, 3));
+    add(QStringLiteral("刘洋"), QStringLiteral("同学"), QStringLiteral("羽毛球 读书会"),
+        QStringLiteral("13500135000"), QStringLiteral("liuyang@example.com"), QDate(1986, 7, 21));
+
+    auto* list = new frmNetworkingList;
+    list->resize(820, 620);
+    list->ShowMe(QDateTime());
+    auto* tree = list->findChild<QTreeWidget*>(QStringLiteral("tvwSubjection"));
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (root->child(i)->text(0) == QStringLiteral("同事"))
+            tree->setCurrentItem(root->child(i));
+    }
+    list->LoadData(false);
+    auto* persons = list->findChild<QTreeWidget*>(QStringLiteral("lvwPerson"));
+    persons->setCurrentItem(persons->findItems(QStringLiteral("张伟"), Qt::MatchExactly).constFirst());
+    list->ShowPerson(shown);
+    bool ok = Save(list, folder + QStringLiteral("/contact_list.png"));
+
+    frmNetworking editor;
+    QTimer::singleShot(0, &editor, [&] {
+        ok &= Save(&editor, folder + QStringLiteral("/contact_editor.png"));
+        editor.reject();
+    });
+    editor.Edit(shown);
+    return ok;
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -306,5 +408,7 @@ int main(int argc, char* argv[]) {
     ok &= ShootMemo(folder);
     ok &= ShotBackup(folder);
     ok &= ShootAffairs(folder);
+    ok &= ShootScheduleGrid(folder);
+    ok &= ShootContacts(folder);
     return ok ? 0 : 1;
 }

@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-// Answers the file dialog with `chosen` (empty: the user cancelled) and records what it was asked.
+// Answers the file dialogs with `chosen` (empty: the user cancelled) and records what they were asked.
 class FakeFileDialog final : public IFileDialog {
 public:
     QString chosen;
@@ -14,6 +14,11 @@ public:
     QString GetOpenFileName(const QString& filter, const QString& folder) override {
         lastFilter = filter;
         lastFolder = folder;
+        return chosen;
+    }
+    QString GetSaveFileName(const QString& filter, const QString& suggested) override {
+        lastFilter = filter;
+        lastFolder = suggested;
         return chosen;
     }
 };

@@ -2,6 +2,8 @@
 
 #include "services/ErrorOut.h"
 
+#include <QDateTime>
+
 namespace {
 const QString kSelectPersons = QStringLiteral("select * from bus_person where %1 order by personName");
 
@@ -72,6 +74,38 @@ QString LikeContains(const QString& text) {
     escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
+bool PersonExists(const QString& id) {
+    const std::optional<RecordSet> found =
+        Select(QStringLiteral("select 1 from bus_person where personID = ?"), {id});
+    return found && !found->IsEmpty();
+}
+
+// The identifier after `id`: the next number of its second, or the first of the next second.
+QString NextPersonID(const QString& id) {
+    const QString format = QStringLiteral("yyyyMMddHHmmss");
+    QDateTime second = QDateTime::fromString(id.left(14), format);
+    int counter = id.mid(14).toInt();
+    if (!second.isValid())
+        return QString();
+    if (++counter > 999) {
+        second = second.addSecs(1);
+        counter = 1;
+    }
+    return second.toString(format) + QStringLiteral("%1").arg(counter, 3, 10, QLatin1Char('0'));
+}
+
+// A new identifier no contact has. The clock's counter wraps after 999 within a second, which an import
+// reaches; an identifier already taken is then followed by the one after the largest stored.
+QString NewPersonID() {
+    const QString id = GetNewID();
+    if (!PersonExists(id))
+        return id;
+    const std::optional<RecordSet> largest = Select(QStringLiteral("select max(personID) from bus_person"));
+    QString after = largest && !largest->IsEmpty() ? NullToText(largest->rows.first().value(0)) : QString();
+    if (after < id)
+        after = id;
+    return NextPersonID(after);
+}
 } // namespace
 
 const QStringList& PersonColumns() {
@@ -134,7 +168,7 @@ std::optional<RecordSet> cPerson::GetSubjection() const {
 }
 
 QString cPerson::AddPerson(const cPersonFields& fields, QString* error) const {
-    const QString id = GetNewID();
+    const QString id = NewPersonID();
     QStringList names = {QStringLiteral("personID")};
     QVariantList values = {id};
     for (const auto& column : WrittenColumns(fields)) {

@@ -3,11 +3,13 @@
 #include "Version.h"
 #include "app/frmAbout.h"
 #include "app/mdMain.h"
+#include "contacts/frmNetworkingList.h"
 #include "mainwindow/MainFrameLogic.h"
 #include "mainwindow/ToDoList.h"
 #include "memo/MemoStore.h"
 #include "memo/frmMemo.h"
 #include "reminders/frmAdd.h"
+#include "reminders/frmDayView.h"
 #include "services/AppHost.h"
 #include "services/Clock.h"
 #include "services/FileDialog.h"
@@ -396,12 +398,11 @@ void frmMain::OpenMyAffairs(const QDateTime& date) {
 }
 
 void frmMain::OpenScheduleGrid(const QDateTime& date) {
-    // The schedule grid: ShowChild<frmDayView>(kScheduleGrid, date);
-    Q_UNUSED(date);
+    ShowChild<frmDayView>(kScheduleGrid, date);
 }
 
 void frmMain::OpenContacts() {
-    // The contact list: ShowChild<frmNetworkingList>(kContacts, QDateTime());
+    ShowChild<frmNetworkingList>(kContacts, QDateTime());
 }
 
 void frmMain::OpenReminderEditor(const QDateTime& moment, qint16 kind) {

@@ -1,0 +1,381 @@
+#include "contacts/frmNetworkingList.h"
+
+#include "contacts/ContactForm.h"
+#include "contacts/Person.h"
+#include "contacts/RemoveSelectedItem.h"
+#include "contacts/ShowErrMsg.h"
+#include "contacts/Tags.h"
+#include "contacts/VCard.h"
+#include "contacts/frmNetworking.h"
+#include "services/FileDialog.h"
+#include "services/MessageBox.h"
+#include "store/Database.h"
+#include "widgets/WindowHelpers.h"
+
+#include <QAction>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kKeyRole = Qt::UserRole + 1;
+const QString kFilter = QStringLiteral("vCard 联系人 (*.vcf *.vcard);;所有文件 (*)");
+
+QString Key(const QTreeWidgetItem* item) {
+    return item ? item->data(0, kKeyRole).toString() : QString();
+}
+
+QTreeWidget* NewList(const char* name, const QStringList& headers, QWidget* parent) {
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(QLatin1String(name));
+    list->setColumnCount(static_cast<int>(headers.size()));
+    list->setHeaderLabels(headers);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setAllColumnsShowFocus(true);
+    return list;
+}
+
+QString Birthday(const QLocale& locale, const QString& stored) {
+    if (stored.isEmpty())
+        return stored;
+    const QDate day = QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd"));
+    return day.isValid() ? locale.toString(day, QLocale::ShortFormat) : stored;
+}
+
+ImageList SortImages(const QWidget* widget) {
+    ImageList images;
+    images.keys = {QStringLiteral("Ascending"), QStringLiteral("Descending")};
+    images.icons = {QIcon::fromTheme(QStringLiteral("view-sort-ascending"),
+                                     widget->style()->standardIcon(QStyle::SP_ArrowUp)),
+                    QIcon::fromTheme(QStringLiteral("view-sort-descending"),
+                                     widget->style()->standardIcon(QStyle::SP_ArrowDown))};
+    return images;
+}
+} // namespace
+
+frmNetworkingList::frmNetworkingList(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmNetworkingList"));
+    setWindowTitle(QStringLiteral("联系人"));
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+
+    auto* vertical = new QSplitter(Qt::Vertical, this);
+    auto* top = new QSplitter(Qt::Horizontal, vertical);
+
+    tabGroups = new QTabWidget(top);
+    tabGroups->setObjectName(QStringLiteral("tabGroups"));
+    tvwSubjection = new QTreeWidget(tabGroups);
+    tvwSubjection->setObjectName(QStringLiteral("tvwSubjection"));
+    tvwSubjection->setAccessibleName(QStringLiteral("隶属"));
+    tvwSubjection->setHeaderHidden(true);
+    tvwSubjection->setSelectionMode(QAbstractItemView::SingleSelection);
+    tabGroups->addTab(tvwSubjection, QStringLiteral("隶属"));
+    lvwTag = NewList("lvwTag", {QStringLiteral("名称"), QStringLiteral("人数")}, tabGroups);
+    lvwTag->setAccessibleName(QStringLiteral("标签"));
+    tabGroups->addTab(lvwTag, QStringLiteral("标签"));
+
+    lvwPerson = NewList("lvwPerson",
+                        {QStringLiteral("姓名"), QStringLiteral("移动电话"), QStringLiteral("邮箱"),
+                         QStringLiteral("生日"), QStringLiteral("固定电话")},
+                        top);
+    lvwPerson->setAccessibleName(QStringLiteral("联系人列表"));
+    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    lvwPerson->setColumnWidth(0, digit * 12);
+    lvwPerson->setColumnWidth(1, digit * 14);
+    lvwPerson->setColumnWidth(2, digit * 20);
+    lvwPerson->setColumnWidth(3, digit * 12);
+    lvwPerson->setContextMenuPolicy(Qt::CustomContextMenu);
+    top->addWidget(tabGroups);
+    top->addWidget(lvwPerson);
+    top->setStretchFactor(1, 1);
+
+    detail_ = new ContactForm(ContactForm::Kind::Detail, vertical);
+    vertical->addWidget(top);
+    vertical->addWidget(detail_->Tabs());
+    vertical->setStretchFactor(0, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(vertical);
+
+    mnuPerson = new QMenu(this);
+    mnuPerson->setObjectName(QStringLiteral("mnuPerson"));
+    mnuExport = mnuPerson->addAction(QIcon::fromTheme(QStringLiteral("document-export")),
+                                     QStringLiteral("导出联系人(vCard)..."));
+    mnuExport->setObjectName(QStringLiteral("mnuExport"));
+    mnuImport = mnuPerson->addAction(QIcon::fromTheme(QStringLiteral("document-import")),
+                                     QStringLiteral("导入联系人(vCard)..."));
+    mnuImport->setObjectName(QStringLiteral("mnuImport"));
+    connect(mnuExport, &QAction::triggered, this, &frmNetworkingList::ExportVCards);
+    connect(mnuImport, &QAction::triggered, this, &frmNetworkingList::ImportVCards);
+    connect(lvwPerson, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { mnuPerson->exec(lvwPerson->viewport()->mapToGlobal(at)); });
+
+    // A click chooses; Enter does the same for keyboard users.
+    connect(tvwSubjection, &QTreeWidget::itemClicked, this, [this] { LoadData(false); });
+    connect(tvwSubjection, &QTreeWidget::itemActivated, this, [this] { LoadData(false); });
+    connect(tvwSubjection, &QTreeWidget::itemCollapsed, this,
+            [this](QTreeWidgetItem* item) { tvwSubjection->expandItem(item); });
+    connect(lvwTag, &QTreeWidget::itemClicked, this, [this] { LoadData(false); });
+    connect(lvwTag, &QTreeWidget::itemActivated, this, [this] { LoadData(false); });
+    SortOnHeaderClick(lvwPerson, SortImages(this));
+    const auto show = [this](QTreeWidgetItem* item) { ShowPerson(KeyToID(Key(item))); };
+    connect(lvwPerson, &QTreeWidget::itemClicked, this, show);
+    connect(lvwPerson, &QTreeWidget::itemActivated, this, show);
+
+    resize(760, 560);
+}
+
+void frmNetworkingList::ShowMe(const QDateTime&) {
+    FillChild(this);
+    show();
+    raise();
+    activateWindow();
+    LoadSubjection();
+    LoadTags();
+}
+
+void frmNetworkingList::LoadSubjection() {
+    tvwSubjection->clear();
+    auto* root = new QTreeWidgetItem(tvwSubjection, {QStringLiteral("我的联系人")});
+    root->setData(0, kKeyRole, QStringLiteral("k"));
+    if (const std::optional<RecordSet> groups = cPerson().GetSubjection()) {
+        for (const QSqlRecord& row : groups->rows) {
+            const QString name = NullToText(row.value(QStringLiteral("subjection")));
+            if (name.isEmpty())
+                continue;
+            auto* node = new QTreeWidgetItem(root, {name});
+            node->setData(0, kKeyRole, QStringLiteral("k") + name);
+        }
+    }
+    tvwSubjection->expandItem(root);
+}
+
+void frmNetworkingList::LoadTags() {
+    lvwTag->clear();
+    const std::optional<RecordSet> tags = GetTags();
+    if (!tags)
+        return;
+    QList<QTreeWidgetItem*> items;
+    for (const QSqlRecord& row : tags->rows) {
+        auto* item = new QTreeWidgetItem({NullToText(row.value(QStringLiteral("tag_name"))),
+                                          NullToText(row.value(QStringLiteral("tag_count")))});
+        item->setData(0, kKeyRole, QStringLiteral("k") + NullToText(row.value(QStringLiteral("tag_id"))));
+        items.append(item);
+    }
+    lvwTag->addTopLevelItems(items);
+}
+
+QString frmNetworkingList::SelectedGroupKey() const {
+    const QList<QTreeWidgetItem*> selected = tvwSubjection->selectedItems();
+    return selected.isEmpty() ? QString() : Key(selected.first());
+}
+
+QString frmNetworkingList::SelectedTagKey() const {
+    const QList<QTreeWidgetItem*> selected = lvwTag->selectedItems();
+    return selected.isEmpty() ? QString() : Key(selected.first());
+}
+
+void frmNetworkingList::LoadData(bool reload) {
+    if (reload)
+        RebuildKeepingSelection();
+    lvwPerson->clear();
+    std::optional<RecordSet> persons;
+    if (tabGroups->currentWidget() == tvwSubjection) {
+        const QString key = SelectedGroupKey();
+        if (key.isEmpty())
+            return;
+        persons = cPerson().GetPersonBySubjection(KeyToID(key));
+    } else {
+        const QList<QTreeWidgetItem*> selected = lvwTag->selectedItems();
+        if (selected.isEmpty())
+            return;
+        persons = cPerson().GetPersonByTag(selected.first()->text(0));
+    }
+    if (!persons) {
+        ShowErrMsg(ErrorText(gConn().lastError()),
+                   QStringLiteral("装入数据错误！\r\nin procedure LoadData of Form frmbus_personList"));
+        return;
+    }
+    QList<QTreeWidgetItem*> items;
+    items.reserve(persons->RecordCount());
+    if (!persons->IsEmpty()) {
+        // Every row has the same columns: find them once, not by name in each of thousands of rows.
+        const QSqlRecord& first = persons->rows.first();
+        const int name = first.indexOf(QStringLiteral("personName"));
+        const int mobile = first.indexOf(QStringLiteral("mobilePhone"));
+        const int mail = first.indexOf(QStringLiteral("EMail"));
+        const int birthday = first.indexOf(QStringLiteral("birthday"));
+        const int fixed = first.indexOf(QStringLiteral("fixedPhone"));
+        const int id = first.indexOf(QStringLiteral("personID"));
+        const QLocale locale = QLocale::system();
+        for (const QSqlRecord& row : persons->rows) {
+            auto* item = new QTreeWidgetItem(
+                {NullToText(row.value(name)), NullToText(row.value(mobile)), NullToText(row.value(mail)),
+                 Birthday(locale, NullToText(row.value(birthday))), NullToText(row.value(fixed))});
+            item->setData(0, kKeyRole, QStringLiteral("k") + NullToText(row.value(id)));
+            items.append(item);
+        }
+    }
+    lvwPerson->addTopLevelItems(items);
+}
+
+// A rebuilt tree and tag list come back with the node or tag that was selected, so a refresh keeps the
+// contacts in view.
+void frmNetworkingList::RebuildKeepingSelection() {
+    const QString group = SelectedGroupKey();
+    const QString tag = SelectedTagKey();
+    LoadSubjection();
+    LoadTags();
+    if (!group.isEmpty())
+        SelectGroup(KeyToID(group));
+    if (!tag.isEmpty()) {
+        for (int i = 0; i < lvwTag->topLevelItemCount(); ++i) {
+            if (Key(lvwTag->topLevelItem(i)) == tag) {
+                lvwTag->setCurrentItem(lvwTag->topLevelItem(i));
+                break;
+            }
+        }
+    }
+}
+
+void frmNetworkingList::SelectGroup(const QString& group) {
+    QTreeWidgetItem* root = tvwSubjection->topLevelItem(0);
+    if (!root)
+        return;
+    QTreeWidgetItem* target = group.isEmpty() ? root : nullptr;
+    for (int i = 0; !target && i < root->childCount(); ++i) {
+        if (Key(root->child(i)) == QStringLiteral("k") + group)
+            target = root->child(i);
+    }
+    if (target)
+        tvwSubjection->setCurrentItem(target);
+}
+
+void frmNetworkingList::SelectPerson(const QString& id) {
+    for (int i = 0; i < lvwPerson->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = lvwPerson->topLevelItem(i);
+        if (KeyToID(Key(item)) == id) {
+            lvwPerson->setCurrentItem(item);
+            lvwPerson->scrollToItem(item);
+            return;
+        }
+    }
+}
+
+void frmNetworkingList::ShowPerson(const QString& id) {
+    detail_->txtName->clear();
+    const std::optional<RecordSet> found = cPerson().GetPersonByID(id);
+    if (found && !found->IsEmpty())
+        detail_->FromRecord(found->rows.first());
+}
+
+void frmNetworkingList::AddNew() {
+    QString group;
+    if (focusWidget() == tvwSubjection) {
+        const QString key = SelectedGroupKey();
+        if (!key.isEmpty())
+            group = KeyToID(key);
+    }
+    frmNetworking editor(this);
+    const bool saved = editor.Add(group);
+    if (saved) {
+        tabGroups->setCurrentWidget(tvwSubjection);
+        LoadSubjection();
+        LoadTags();
+        SelectGroup(editor.SavedGroup());
+        LoadData(false);
+        SelectPerson(editor.PersonID());
+    } else {
+        LoadData(true);
+    }
+}
+
+void frmNetworkingList::Edit() {
+    if (focusWidget() != lvwPerson || lvwPerson->selectedItems().isEmpty())
+        return;
+    frmNetworking editor(this);
+    if (!editor.Edit(KeyToID(Key(lvwPerson->selectedItems().first()))))
+        return;
+    tabGroups->setCurrentWidget(tvwSubjection);
+    LoadSubjection();
+    LoadTags();
+    SelectGroup(editor.SavedGroup());
+    LoadData(false);
+    SelectPerson(editor.PersonID());
+    lvwPerson->setFocus();
+}
+
+void frmNetworkingList::Delete() {
+    if (focusWidget() != lvwPerson || lvwPerson->selectedItems().isEmpty())
+        return;
+    const QString id = KeyToID(Key(lvwPerson->selectedItems().first()));
+    if (DelByKey(QStringLiteral("bus_person"), QStringLiteral("personID"), id))
+        RemoveSelectedItem(lvwPerson);
+}
+
+void frmNetworkingList::ExportVCards() {
+    QList<cPersonFields> contacts;
+    const int listed = lvwPerson->topLevelItemCount();
+    const bool onlyListed =
+        listed > 0 &&
+        MsgBox(QStringLiteral("只导出列表中的 %1 个联系人吗？\r\n选“否”导出全部联系人。").arg(listed),
+               IMessageBox::Buttons::YesNo, IMessageBox::Icon::Question) == IMessageBox::Answer::Yes;
+    if (onlyListed) {
+        for (int i = 0; i < listed; ++i) {
+            const std::optional<RecordSet> found =
+                cPerson().GetPersonByID(KeyToID(Key(lvwPerson->topLevelItem(i))));
+            if (found && !found->IsEmpty())
+                contacts.append(PersonFromRecord(found->rows.first()));
+        }
+    } else {
+        const std::optional<RecordSet> all =
+            GetRecordSet(QStringLiteral("select * from bus_person order by personName"));
+        if (!all)
+            return;
+        for (const QSqlRecord& row : all->rows)
+            contacts.append(PersonFromRecord(row));
+    }
+    if (contacts.isEmpty()) {
+        MsgBox(QStringLiteral("没有可以导出的联系人。"), IMessageBox::Buttons::Ok,
+               IMessageBox::Icon::Information);
+        return;
+    }
+    const QString path = Service<IFileDialog>::Get().GetSaveFileName(
+        kFilter, QDir::home().filePath(QStringLiteral("联系人.vcf")));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!ExportVCardFile(path, contacts, &error)) {
+        MsgBox(QStringLiteral("导出失败：%1").arg(error), IMessageBox::Buttons::Ok,
+               IMessageBox::Icon::Warning);
+        return;
+    }
+    MsgBox(QStringLiteral("已导出 %1 个联系人。").arg(contacts.size()), IMessageBox::Buttons::Ok,
+           IMessageBox::Icon::Information);
+}
+
+void frmNetworkingList::ImportVCards() {
+    const QString path = Service<IFileDialog>::Get().GetOpenFileName(kFilter, QDir::homePath());
+    if (path.isEmpty())
+        return;
+    const VCardImportResult result = ImportVCardFile(path);
+    if (!result.error.isEmpty()) {
+        MsgBox(QStringLiteral("导入失败：%1\r\n没有导入任何联系人。").arg(result.error),
+               IMessageBox::Buttons::Ok, IMessageBox::Icon::Warning);
+        return;
+    }
+    LoadData(true);
+    QString message = QStringLiteral("已导入 %1 个联系人。").arg(result.added);
+    if (result.skipped > 0)
+        message += QStringLiteral("\r\n有 %1 张名片无法读取，已跳过。").arg(result.skipped);
+    MsgBox(message, IMessageBox::Buttons::Ok, IMessageBox::Icon::Information);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "mainwindow/ChildWindow.h"
+
+#include <QWidget>
+
+class ContactForm;
+class QAction;
+class QMenu;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The address book "联系人": the groups as a tree and the tags as a list, the contacts of the chosen group
+// or tag, and every field of the contact clicked. Adds, edits and deletes contacts when the main window
+// asks, through the contact editor; contacts come in and go out as vCard files from the list's menu.
+class frmNetworkingList final : public QWidget, public IChildWindow {
+    Q_OBJECT
+
+public:
+    explicit frmNetworkingList(QWidget* parent = nullptr);
+
+    // Shows the window in front and rebuilds the group tree and the tag list; the date is not used.
+    void ShowMe(const QDateTime& date) override;
+    bool IsCanEdit() const override { return true; }
+    // A new contact, in the group selected in the tree when the tree has the focus.
+    void AddNew() override;
+    // Edits the selected contact when the contact list has the focus.
+    void Edit() override;
+    // Deletes the selected contact at once when the contact list has the focus.
+    void Delete() override;
+    // The refresh command: rebuilds the tree and the tag list, then fills the contact list.
+    void LoadData() override { LoadData(true); }
+    void LoadData(bool reload);
+    void SetupList() {}
+
+    void LoadSubjection();
+    void LoadTags();
+    void ShowPerson(const QString& id);
+
+    void ExportVCards();
+    void ImportVCards();
+
+private:
+    void SelectGroup(const QString& group);
+    void SelectPerson(const QString& id);
+    void RebuildKeepingSelection();
+    QString SelectedGroupKey() const;
+    QString SelectedTagKey() const;
+
+    QTabWidget* tabGroups;
+    QTreeWidget* tvwSubjection;
+    QTreeWidget* lvwTag;
+    QTreeWidget* lvwPerson;
+    ContactForm* detail_;
+    QMenu* mnuPerson;
+    QAction* mnuExport;
+    QAction* mnuImport;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "mainwindow/ChildWindow.h"
+#include "reminders/cReminds.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+class QAction;
+class QMenu;
+class QTabWidget;
+class QTableWidget;
+
+// The schedule grid: one day's reminders by hour on the page "天" (four rows an hour), the month of that
+// day as a calendar on the page "月". From the day page the user adds a reminder at an hour and deletes one.
+class frmDayView final : public QWidget, public IChildWindow {
+    Q_OBJECT
+
+public:
+    explicit frmDayView(QWidget* parent = nullptr);
+
+    // The grid shows `date` (an invalid date-time: now); the window comes to the front and both pages
+    // are refilled.
+    void ShowMe(const QDateTime& date) override;
+    bool IsCanEdit() const override { return false; }
+    // Opens the reminder editor (modal) at the hour of the day grid's current row, on the grid's day. The
+    // grid is not refilled afterwards: the new reminder shows from the next LoadData on.
+    void AddNew() override;
+    // Refills both pages; an error stops the refill with its description in a message box.
+    void LoadData() override;
+
+    QDateTime GridDate() const { return gridDate_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FillDayLabels();
+    void FillMonth(const QDate& day, QString* error);
+    void DeleteCurrent();
+    bool IsCurrentCellEmpty() const;
+
+    QTabWidget* tabDays;
+    QTableWidget* hgThis;
+    QTableWidget* hgMonth;
+    QMenu* mnuGrid;
+    QAction* mnuAdd;
+    QAction* mnuShow;
+    QAction* mnuDelete;
+    QDateTime gridDate_;
+    cReminds shown_;
+    bool scrolled_ = false;
+};

@@ -1,0 +1,350 @@
+#include "Fakes.h"
+
+#include "contacts/Birthday.h"
+#include "contacts/Person.h"
+#include "contacts/VCard.h"
+#include "store/Database.h"
+
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// Every stored contact, its fields by column (personID left out), ordered by name and memo.
+QList<QStringList> StoredContacts() {
+    QList<QStringList> contacts;
+    const std::optional<RecordSet> set =
+        Select(QStringLiteral("select * from bus_person order by personName, memorandum"));
+    if (!set)
+        return contacts;
+    for (const QSqlRecord& row : set->rows) {
+        QStringList fields;
+        for (const QString& column : PersonColumns()) {
+            if (column != QStringLiteral("personID"))
+                fields.append(
+                    column + QLatin1Char('=') +
+                    (row.value(column).isNull() ? QStringLiteral("<null>") : row.value(column).toString()));
+        }
+        contacts.append(fields);
+    }
+    return contacts;
+}
+
+QList<QPair<QString, QString>> TagCounts() {
+    QList<QPair<QString, QString>> counts;
+    if (const auto set = Select(QStringLiteral("select tag_name, tag_count from bus_tag order by tag_id")))
+        for (const QSqlRecord& row : set->rows)
+            counts.append({NullToText(row.value(0)), NullToText(row.value(1))});
+    return counts;
+}
+
+int PersonCount() {
+    const auto set = Select(QStringLiteral("select count(*) from bus_person"));
+    return set ? set->rows.first().value(0).toInt() : -1;
+}
+
+// Fills every text field with `text` marked by the field's own letter, so no two fields look alike.
+cPersonFields Hostile(const QString& text) {
+    cPersonFields p;
+    int n = 0;
+    const auto mark = [&n, &text] { return text + QString::number(++n); };
+    p.personName = mark();
+    p.sex = QStringLiteral("女");
+    p.birthday = QDate(1980, 2, 29);
+    p.subjection = mark();
+    p.mobilePhone = mark();
+    p.fixedPhone = mark();
+    p.EMail = mark();
+    p.address = mark();
+    p.city = mark();
+    p.province = mark();
+    p.postcode = mark();
+    p.country = mark();
+    p.ICQ = mark();
+    p.MSN = mark();
+    p.QQ = mark();
+    p.homepage = mark();
+    p.company = mark();
+    p.Position = mark();
+    p.fax = mark();
+    p.comfixedPhone = mark();
+    p.commobilePhone = mark();
+    p.comEMail = mark();
+    p.comhomepage = mark();
+    p.comaddress = mark();
+    p.comcity = mark();
+    p.comprovince = mark();
+    p.compostcode = mark();
+    p.comcountry = mark();
+    p.memorandum = mark();
+    return p;
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QByteArray& data,
+                  const QString& name = QStringLiteral("in.vcf")) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        return QString();
+    return path;
+}
+} // namespace
+
+class TestVCard : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void birthday_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("dashes") << QStringLiteral("1980-2-9") << QDate(1980, 2, 9);
+        QTest::newRow("two digits") << QStringLiteral(" 1980-12-31 ") << QDate(1980, 12, 31);
+        QTest::newRow("slashes") << QStringLiteral("1980/02/09") << QDate(1980, 2, 9);
+        QTest::newRow("dots") << QStringLiteral("1980.2.09") << QDate(1980, 2, 9);
+        QTest::newRow("chinese") << QStringLiteral("1980年2月9日") << QDate(1980, 2, 9);
+        QTest::newRow("leap day") << QStringLiteral("2024-02-29") << QDate(2024, 2, 29);
+        QTest::newRow("month 13") << QStringLiteral("1980-13-01") << QDate();
+        QTest::newRow("February 30") << QStringLiteral("2024-02-30") << QDate();
+        QTest::newRow("not leap") << QStringLiteral("2023-02-29") << QDate();
+        QTest::newRow("letters") << QStringLiteral("abc") << QDate();
+        QTest::newRow("mixed separators") << QStringLiteral("1980-2/9") << QDate();
+        QTest::newRow("time of day") << QStringLiteral("1980-2-9 10:00") << QDate();
+        QTest::newRow("day first") << QStringLiteral("9-2-1980") << QDate();
+        QTest::newRow("full-width digits") << QStringLiteral("１９８０-2-9") << QDate();
+    }
+    void birthday() {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        const std::optional<QDate> parsed = ParseBirthday(text);
+        QCOMPARE(parsed.has_value(), date.isValid());
+        if (parsed)
+            QCOMPARE(*parsed, date);
+    }
+
+    void roundTrip_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("commas") << QStringLiteral("a,b,,c");
+        QTest::newRow("semicolons") << QStringLiteral(";x;;y;");
+        QTest::newRow("backslashes") << QStringLiteral("C:\\new\\n\\\\");
+        QTest::newRow("line breaks") << QStringLiteral("first\nsecond\n\nthird\n");
+        QTest::newRow("emoji and chinese") << QStringLiteral("张三😀👍🏽测试");
+        QTest::newRow("colons and quotes") << QStringLiteral("TEL:\"1\";TYPE=WORK:");
+        QTest::newRow("spaces at the ends") << QStringLiteral("  padded  ");
+        QTest::newRow("long for folding") << QStringLiteral("很长的文字😀").repeated(40);
+    }
+    // Export, empty the tables, import: every field of every contact comes back.
+    void roundTrip() {
+        QFETCH(QString, text);
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QList<cPersonFields> written = {Hostile(text), Hostile(text + QStringLiteral("!"))};
+        written[0].thetag = QStringLiteral("朋友 a,b x;y c\\d");
+        written[1].sex = QStringLiteral("男");
+        written[1].birthday.reset();
+        cPersonFields plain; // every field empty
+        plain.sex = QString();
+        written.append(plain);
+        for (const cPersonFields& person : written)
+            QVERIFY(!cPerson().AddPerson(person).isEmpty());
+        const QList<QStringList> before = StoredContacts();
+
+        QList<cPersonFields> exported;
+        const std::optional<RecordSet> rows = Select(QStringLiteral("select * from bus_person"));
+        QVERIFY(rows);
+        for (const QSqlRecord& row : rows->rows)
+            exported.append(PersonFromRecord(row));
+        QCOMPARE(exported.size(), 3);
+        QTemporaryDir dir;
+        QString error;
+        const QString path = dir.filePath(QStringLiteral("out.vcf"));
+        QVERIFY2(ExportVCardFile(path, exported, &error), qPrintable(error));
+
+        QVERIFY(Execute(QStringLiteral("delete from bus_person")) >= 0);
+        QVERIFY(Execute(QStringLiteral("delete from bus_tag")) >= 0);
+        const VCardImportResult imported = ImportVCardFile(path);
+        QCOMPARE(imported.error, QString());
+        QCOMPARE(imported.added, 3);
+        QCOMPARE(imported.skipped, 0);
+        QCOMPARE(StoredContacts(), before);
+        QCOMPARE(TagCounts(),
+                 (QList<QPair<QString, QString>>{{QStringLiteral("朋友"), QStringLiteral("1")},
+                                                 {QStringLiteral("a,b"), QStringLiteral("1")},
+                                                 {QStringLiteral("x;y"), QStringLiteral("1")},
+                                                 {QStringLiteral("c\\d"), QStringLiteral("1")}}));
+    }
+
+    void writtenFormFollowsTheRfc() {
+        cPersonFields p;
+        p.personName = QStringLiteral("李四");
+        p.sex = QStringLiteral("男");
+        p.birthday = QDate(1975, 6, 1);
+        p.thetag = QStringLiteral("同事 a,b");
+        p.memorandum = QStringLiteral("一;二,三\\四\n") + QStringLiteral("长").repeated(60);
+        p.comaddress = QStringLiteral("中关村");
+        const QByteArray data = WriteVCards({p});
+        const QString text = QString::fromUtf8(data);
+        QVERIFY(text.startsWith(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:李四;;;;\r\nFN:李四\r\n")));
+        QVERIFY(text.contains(QStringLiteral("\r\nX-GENDER:Male\r\n")));
+        QVERIFY(text.contains(QStringLiteral("\r\nBDAY:1975-06-01\r\n")));
+        QVERIFY(text.contains(QStringLiteral("\r\nCATEGORIES:同事,a\\,b\r\n")));
+        QVERIFY(text.contains(QStringLiteral("\r\nADR;TYPE=WORK:;;中关村;;;;\r\n")));
+        QVERIFY(text.contains(QStringLiteral("\r\nNOTE:一\\;二\\,三\\\\四\\n长")));
+        QVERIFY(text.endsWith(QStringLiteral("END:VCARD\r\n")));
+        // Every line at most 75 octets, each a whole UTF-8 text, CRLF only.
+        QVERIFY(!data.contains("\n\n"));
+        for (const QByteArray& line : data.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            QVERIFY(line.endsWith('\r'));
+            QVERIFY2(line.size() - 1 <= 75, line.constData());
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            (void)utf8(line);
+            QVERIFY2(!utf8.hasError(), line.constData());
+        }
+    }
+
+    void readsPhonesOfOtherVersions() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QTemporaryDir dir;
+        // A phone's vCard 2.1 (quoted-printable with a soft line break, a folded photo), and a vCard 4.0
+        // card.
+        const QByteArray file = "BEGIN:VCARD\r\n"
+                                "VERSION:2.1\r\n"
+                                "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E7=8E=8B;=E4=BA=94;;;\r\n"
+                                "TEL;CELL;PREF:+86 138 0000 0000\r\n"
+                                "TEL;HOME:010-1234567\r\n"
+                                "EMAIL;INTERNET:wang@example.com\r\n"
+                                "BDAY:19800512\r\n"
+                                "NOTE;ENCODING=QUOTED-PRINTABLE:line one=0D=0A=\r\n"
+                                "line two\r\n"
+                                "PHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/4AAQ\r\n"
+                                " SkZJRg==\r\n"
+                                "\r\n"
+                                "END:VCARD\r\n"
+                                "BEGIN:VCARD\r\n"
+                                "VERSION:4.0\r\n"
+                                "FN:Jane Doe\r\n"
+                                "N:Doe;Jane;;;\r\n"
+                                "GENDER:F\r\n"
+                                "TEL;VALUE=uri;TYPE=\"work,voice\":tel:+1-555-0100\r\n"
+                                "TEL;VALUE=uri;TYPE=cell:tel:+1-555-0199\r\n"
+                                "EMAIL;TYPE=work:jane@example.com\r\n"
+                                "item1.EMAIL:jane@home.example\r\n"
+                                "BDAY:1990-07-04T00:00:00Z\r\n"
+                                "END:VCARD\r\n";
+        const VCardImportResult result = ImportVCardFile(WriteFile(dir, file));
+        QCOMPARE(result.error, QString());
+        QCOMPARE(result.added, 2);
+        const auto jane = cPerson().GetPersonBySubjection(QString());
+        QVERIFY(jane && jane->RecordCount() == 2);
+        const QSqlRecord& doe = jane->rows.at(0);
+        const QSqlRecord& wang = jane->rows.at(1);
+        QCOMPARE(NullToText(doe.value("personName")), QStringLiteral("Jane Doe"));
+        QCOMPARE(NullToText(doe.value("sex")), QStringLiteral("女"));
+        QCOMPARE(NullToText(doe.value("comfixedPhone")), QStringLiteral("+1-555-0100"));
+        QCOMPARE(NullToText(doe.value("mobilePhone")), QStringLiteral("+1-555-0199"));
+        QCOMPARE(NullToText(doe.value("comEMail")), QStringLiteral("jane@example.com"));
+        QCOMPARE(NullToText(doe.value("EMail")), QStringLiteral("jane@home.example"));
+        QCOMPARE(NullToText(doe.value("birthday")), QStringLiteral("1990-07-04"));
+        QCOMPARE(NullToText(wang.value("personName")), QStringLiteral("王五"));
+        QCOMPARE(NullToText(wang.value("mobilePhone")), QStringLiteral("+86 138 0000 0000"));
+        QCOMPARE(NullToText(wang.value("fixedPhone")), QStringLiteral("010-1234567"));
+        QCOMPARE(NullToText(wang.value("EMail")), QStringLiteral("wang@example.com"));
+        QCOMPARE(NullToText(wang.value("birthday")), QStringLiteral("1980-05-12"));
+        QCOMPARE(NullToText(wang.value("memorandum")), QStringLiteral("line one\r\nline two"));
+        QVERIFY(wang.value("thetag").isNull());
+    }
+
+    void unreadableCardIsSkippedAndCounted() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QVERIFY(Execute(QStringLiteral("insert into bus_tag (tag_name, tag_count) values ('朋友', 3)")) == 1);
+        QTemporaryDir dir;
+        const QByteArray file =
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:好\r\nCATEGORIES:朋友,新\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:坏\r\nthis line has no colon\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:5.0\r\nFN:未来\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=NO-SUCH-SET:x\r\nEND:VCARD\r\n";
+        const VCardImportResult result = ImportVCardFile(WriteFile(dir, file));
+        QCOMPARE(result.error, QString());
+        QCOMPARE(result.added, 1);
+        QCOMPARE(result.skipped, 3);
+        QCOMPARE(PersonCount(), 1);
+        QCOMPARE(TagCounts(), (QList<QPair<QString, QString>>{{QStringLiteral("朋友"), QStringLiteral("4")},
+                                                              {QStringLiteral("新"), QStringLiteral("1")}}));
+    }
+
+    void badFilesImportNothing_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("message");
+        const QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:甲\r\nEND:VCARD\r\n";
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("文件是空的");
+        QTest::newRow("blank") << QByteArray("\r\n  \r\n") << QStringLiteral("文件是空的");
+        QTest::newRow("binary") << (card + QByteArray("\x00\x01\x02\xff", 4)) << QStringLiteral("二进制");
+        QTest::newRow("cut in the middle")
+            << (card + QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:乙\r\nTEL:1"))
+            << QStringLiteral("文件不完整");
+        QTest::newRow("no card") << QByteArray("hello\r\nworld\r\n") << QStringLiteral("没有找到联系人名片");
+    }
+    void badFilesImportNothing() {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, message);
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QTemporaryDir dir;
+        const VCardImportResult result = ImportVCardFile(WriteFile(dir, data));
+        QVERIFY2(result.error.contains(message), qPrintable(result.error));
+        QCOMPARE(result.added, 0);
+        QCOMPARE(PersonCount(), 0);
+        QVERIFY(TagCounts().isEmpty());
+    }
+
+    void hugeFileIsRefusedUnread() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("big.vcf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("BEGIN:VCARD\r\n") > 0);
+        QVERIFY(file.resize(50LL * 1024 * 1024)); // sparse: costs no disk
+        file.close();
+        const VCardImportResult result = ImportVCardFile(file.fileName());
+        QVERIFY2(result.error.contains(QStringLiteral("文件太大")), qPrintable(result.error));
+        QCOMPARE(PersonCount(), 0);
+    }
+
+    void missingFileSaysSo() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        const VCardImportResult result = ImportVCardFile(QStringLiteral("/nonexistent/x.vcf"));
+        QVERIFY(result.error.startsWith(QStringLiteral("无法打开文件")));
+    }
+
+    // More than 999 contacts within one second of the clock: each still gets its own identifier.
+    void largeImportGetsDistinctIdentifiers() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QList<cPersonFields> many(1010);
+        for (int i = 0; i < many.size(); ++i)
+            many[i].personName = QString::number(i);
+        QTemporaryDir dir;
+        const VCardImportResult result = ImportVCardFile(WriteFile(dir, WriteVCards(many)));
+        QCOMPARE(result.error, QString());
+        QCOMPARE(result.added, 1010);
+        const auto ids = Select(QStringLiteral("select count(distinct personID), min(length(personID)), "
+                                               "max(length(personID)) from bus_person"));
+        QVERIFY(ids);
+        QCOMPARE(ids->rows.first().value(0).toInt(), 1010);
+        QCOMPARE(ids->rows.first().value(1).toInt(), 17);
+        QCOMPARE(ids->rows.first().value(2).toInt(), 17);
+        // A contact saved afterwards in the same second does not collide either.
+        cPersonFields later;
+        later.personName = QStringLiteral("later");
+        QVERIFY(!cPerson().AddPerson(later).isEmpty());
+        QCOMPARE(PersonCount(), 1011);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVCard)
+#include "test_vcard.moc"

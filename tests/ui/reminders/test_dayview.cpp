@@ -1,0 +1,325 @@
+#include "Fakes.h"
+#include "FakesControls.h"
+
+#include "app/mdMain.h"
+#include "mainwindow/frmMain.h"
+#include "reminders/clsRemind.h"
+#include "reminders/frmAdd.h"
+#include "reminders/frmDayView.h"
+#include "services/ProgramFolder.h"
+#include "store/Database.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+const QDate kToday(2009, 3, 15);
+const QColor kYellow(255, 255, 0);
+const QColor kWhite(Qt::white);
+
+struct World {
+    TestServices services;
+    // Where the reminder editor opened each time: its day and time of day. Each is left with Esc.
+    QList<QDateTime> editorOpenedAt;
+    QTimer editorWatch;
+    frmDayView window;
+
+    World() {
+        services.clock.now = QDateTime(kToday, QTime(7, 5));
+        if (!services.OpenDatabase())
+            qFatal("no database");
+        editorWatch.setInterval(0);
+        QObject::connect(&editorWatch, &QTimer::timeout, [this] {
+            auto* editor = qobject_cast<frmAdd*>(QApplication::activeModalWidget());
+            if (!editor || !editor->isVisible())
+                return;
+            editorOpenedAt.append(
+                QDateTime(editor->findChild<QDateEdit*>(QStringLiteral("dtpDate"))->date(),
+                          editor->findChild<QTimeEdit*>(QStringLiteral("dtpTime"))->time()));
+            QTest::keyClick(editor, Qt::Key_Escape);
+        });
+        editorWatch.start();
+    }
+    ~World() { gReminds = cReminds(); }
+    QString Add(const QDate& day, const QTime& time, const QString& text) {
+        return clsRemind().Add(QStringLiteral(" "), time, day, 1, 1, text, 0, QString(), QString(), 0,
+                               QStringLiteral("0"), 0, QString());
+    }
+    QTableWidget* Day() const { return window.findChild<QTableWidget*>(QStringLiteral("hgThis")); }
+    QTableWidget* Month() const { return window.findChild<QTableWidget*>(QStringLiteral("hgMonth")); }
+    QString Cell(int row) const { return Day()->item(row, 1)->text(); }
+    QColor Colour(int row) const { return Day()->item(row, 1)->background().color(); }
+    QPoint CellCentre(int row) const { return Day()->visualRect(Day()->model()->index(row, 1)).center(); }
+    QPoint InWindow(int row) const { return Day()->viewport()->mapTo(&window, CellCentre(row)); }
+    void DoubleClick(int row) {
+        Day()->scrollToItem(Day()->item(row, 1));
+        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, InWindow(row));
+    }
+    // Opens the grid's pop-up menu on a row with the right mouse button and chooses an entry.
+    QStringList ChooseFromMenu(int row, const QString& entry, bool* enabled = nullptr) {
+        Day()->scrollToItem(Day()->item(row, 1));
+        QStringList entries;
+        // The menu opens once the right button is pressed; answer it as soon as it is there.
+        auto* answer = new QTimer(&window);
+        answer->setInterval(0);
+        QObject::connect(answer, &QTimer::timeout, answer, [&entries, enabled, entry, answer] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            answer->deleteLater();
+            answer->stop();
+            for (QAction* action : menu->actions()) {
+                entries.append(action->text());
+                if (action->text() == QStringLiteral("显示/修改") && enabled)
+                    *enabled = action->isEnabled();
+            }
+            for (QAction* action : menu->actions()) {
+                if (action->text() == entry && action->isEnabled()) {
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            }
+            menu->close();
+        });
+        answer->start();
+        // Through the window system, as a real mouse, so the right button raises the context menu.
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, InWindow(row));
+        QTest::mousePress(window.windowHandle(), Qt::RightButton, {}, InWindow(row));
+        QTest::mouseRelease(window.windowHandle(), Qt::RightButton, {}, InWindow(row));
+        return entries;
+    }
+};
+} // namespace
+
+class TestDayView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(RegisterOrvButtonForTest(&error), qPrintable(error));
+    }
+
+    void pagesLabelsAndFirstRowInView() {
+        World world;
+        world.window.ShowMe(QDateTime());
+        QVERIFY(QTest::qWaitForWindowExposed(&world.window));
+        QCOMPARE(world.window.windowTitle(), QStringLiteral("日程安排"));
+        auto* tabs = world.window.findChild<QTabWidget*>(QStringLiteral("tabDays"));
+        QCOMPARE(tabs->tabText(0), QStringLiteral("天"));
+        QCOMPARE(tabs->tabText(1), QStringLiteral("月"));
+        QTableWidget* day = world.Day();
+        QCOMPARE(day->rowCount(), 96);
+        QCOMPARE(day->item(32, 0)->text(), QStringLiteral("08:00"));
+        QCOMPARE(day->item(35, 0)->text(), QStringLiteral("08:00"));
+        QCOMPARE(day->item(95, 0)->text(), QStringLiteral("23:00"));
+        QCOMPARE(day->rowSpan(32, 0), 4);
+        QCOMPARE(day->rowSpan(0, 0), 4);
+        QCOMPARE(day->rowAt(0), 32);
+        // A day without reminders: column 1 empty and white everywhere.
+        for (int row = 0; row < 96; ++row) {
+            QVERIFY(world.Cell(row).isEmpty());
+            QCOMPARE(world.Colour(row), kWhite);
+        }
+        QCOMPARE(world.window.GridDate().date(), kToday);
+    }
+
+    void todayShowsTodaysListByHour() {
+        World world;
+        world.Add(kToday, QTime(8, 20), QStringLiteral("八点二十"));
+        for (int minute : {0, 10, 30, 40, 50})
+            world.Add(kToday, QTime(9, minute), QStringLiteral("九点%1").arg(minute));
+        world.Add(kToday, QTime(23, 30), QStringLiteral("夜里"));
+        world.Add(kToday, QTime(12, 0), QString(41, QLatin1Char('x')));
+        world.Add(kToday, QTime(13, 0), QString(40, QLatin1Char('y')));
+        QVERIFY(LoadTodayReminds());
+        // Stored after today's list was read: the page shows the list, not the table.
+        world.Add(kToday, QTime(10, 0), QStringLiteral("not in today's list"));
+
+        world.window.ShowMe(QDateTime());
+        QCOMPARE(world.Cell(32), QStringLiteral("08:20 八点二十"));
+        QCOMPARE(world.Colour(32), kYellow);
+        QCOMPARE(world.Cell(33), QString());
+        QCOMPARE(world.Colour(33), kWhite);
+        QCOMPARE(world.Cell(36), QStringLiteral("09:00 九点0"));
+        QCOMPARE(world.Cell(39), QStringLiteral("09:40 九点40"));
+        for (int row = 40; row < 44; ++row) // the fifth of the hour is not shown, nor the one not listed
+            QVERIFY(world.Cell(row).isEmpty());
+        QCOMPARE(world.Cell(92), QStringLiteral("23:30 夜里"));
+        QCOMPARE(world.Cell(48),
+                 QStringLiteral("12:00 ") + QString(37, QLatin1Char('x')) + QStringLiteral("..."));
+        QCOMPARE(world.Cell(52), QStringLiteral("13:00 ") + QString(40, QLatin1Char('y')));
+    }
+
+    void anotherDayIsReadFromTheStoreAndRefillsOnShowMe() {
+        World world;
+        world.Add(QDate(2009, 3, 20), QTime(8, 20), QStringLiteral("那天"));
+        world.window.ShowMe(QDateTime(QDate(2009, 3, 20), QTime(11, 0)));
+        QCOMPARE(world.Cell(32), QStringLiteral("08:20 那天"));
+        world.window.ShowMe(QDateTime(QDate(2009, 3, 21), QTime(11, 0)));
+        QVERIFY(world.Cell(32).isEmpty());
+        QCOMPARE(world.Colour(32), kWhite);
+    }
+
+    // August 2009 begins on a Saturday and has 31 days: the last two days lie in the sixth week.
+    void monthPage() {
+        World world;
+        world.Add(QDate(2009, 8, 31), QTime(8, 0), QStringLiteral("早"));
+        world.Add(QDate(2009, 8, 31), QTime(20, 0), QStringLiteral("晚"));
+        world.window.ShowMe(QDateTime(QDate(2009, 8, 10), QTime(9, 0)));
+        QTableWidget* month = world.Month();
+        QCOMPARE(month->columnCount(), 7);
+        QCOMPARE(month->rowCount(), 6);
+        QCOMPARE(month->horizontalHeaderItem(0)->text(), QStringLiteral("周日"));
+        QCOMPARE(month->horizontalHeaderItem(6)->text(), QStringLiteral("周六"));
+        QCOMPARE(month->item(0, 5)->text(), QString());
+        QCOMPARE(month->item(0, 6)->text(), QStringLiteral("08月01日"));
+        QCOMPARE(month->item(5, 0)->text(), QStringLiteral("08月30日"));
+        QCOMPARE(month->item(5, 0)->background().color(), kWhite);
+        QCOMPARE(month->item(5, 1)->text(), QStringLiteral("08月31日\n晚\n早"));
+        QCOMPARE(month->item(5, 1)->background().color(), kYellow);
+        QVERIFY(month->wordWrap());
+        // The weeks share the height (to the pixel a division leaves over).
+        QVERIFY(qAbs(month->rowHeight(0) - month->rowHeight(5)) <= 1);
+    }
+
+    void deletingOnAnotherDayLeavesTodaysListAlone() {
+        World world;
+        const QString today = world.Add(kToday, QTime(8, 20), QStringLiteral("今天"));
+        const QString other = world.Add(QDate(2009, 3, 20), QTime(8, 20), QStringLiteral("那天"));
+        QVERIFY(LoadTodayReminds());
+        world.window.ShowMe(QDateTime(QDate(2009, 3, 20), QTime(11, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(&world.window));
+        bool showEnabled = true;
+        const QStringList entries = world.ChooseFromMenu(32, QStringLiteral("删除"), &showEnabled);
+        QCOMPARE(entries, QStringList({QStringLiteral("新增提醒"), QStringLiteral("显示/修改"),
+                                       QStringLiteral("删除")}));
+        QVERIFY(!showEnabled);
+        QVERIFY(world.Cell(32).isEmpty());
+        QCOMPARE(world.Colour(32), kWhite);
+        QCOMPARE(clsRemind().GetByID(other)->Count(), 0);
+        QCOMPARE(clsRemind().GetByID(today)->Count(), 1);
+        QCOMPARE(gReminds.Count(), 1);
+        QVERIFY(gReminds.Contains(RemindKey(today)));
+    }
+
+    // Two reminders at the same minute: the one in the chosen cell goes, not the first of that minute.
+    void deletingTodayRemovesFromTodaysList() {
+        World world;
+        const QString first = world.Add(kToday, QTime(8, 20), QStringLiteral("第一"));
+        const QString second = world.Add(kToday, QTime(8, 20), QStringLiteral("第二"));
+        QVERIFY(LoadTodayReminds());
+        world.window.ShowMe(QDateTime());
+        QVERIFY(QTest::qWaitForWindowExposed(&world.window));
+        QCOMPARE(world.Cell(33), QStringLiteral("08:20 第二"));
+        world.ChooseFromMenu(33, QStringLiteral("删除"));
+        QVERIFY(world.Cell(33).isEmpty());
+        QCOMPARE(world.Cell(32), QStringLiteral("08:20 第一"));
+        QVERIFY(!gReminds.Contains(RemindKey(second)));
+        QVERIFY(gReminds.Contains(RemindKey(first)));
+        QCOMPARE(clsRemind().GetByID(second)->Count(), 0);
+        QVERIFY(world.services.messageBox.shown.isEmpty());
+    }
+
+    void failedDeleteSaysSoAndKeepsTheCell() {
+        World world;
+        const QString id = world.Add(QDate(2009, 3, 20), QTime(8, 20), QStringLiteral("那天"));
+        world.window.ShowMe(QDateTime(QDate(2009, 3, 20), QTime(11, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(&world.window));
+        QVERIFY(clsRemind().Del(id)); // gone behind the window's back
+        world.ChooseFromMenu(32, QStringLiteral("删除"));
+        QCOMPARE(world.services.messageBox.shown, QStringList{QStringLiteral("没有删除成功")});
+        QCOMPARE(world.Cell(32), QStringLiteral("08:20 那天"));
+        QCOMPARE(world.Colour(32), kYellow);
+    }
+
+    void deletingAnEmptyCellDoesNothing() {
+        World world;
+        world.window.ShowMe(QDateTime());
+        QVERIFY(QTest::qWaitForWindowExposed(&world.window));
+        world.ChooseFromMenu(40, QStringLiteral("删除"));
+        QVERIFY(world.services.messageBox.shown.isEmpty());
+    }
+
+    void addingOpensTheEditorAtTheRowsHour() {
+        World world;
+        world.Add(QDate(2009, 3, 20), QTime(14, 20), QStringLiteral("占用"));
+        world.window.ShowMe(QDateTime(QDate(2009, 3, 20), QTime(11, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(&world.window));
+        QTableWidget* day = world.Day();
+        // Double-clicking a cell that holds a reminder does nothing.
+        world.DoubleClick(56);
+        QCOMPARE(day->currentRow(), 56);
+        QVERIFY(world.editorOpenedAt.isEmpty());
+        // An empty cell of the 14:00 block opens the editor at 14:00 of the grid's day.
+        world.DoubleClick(58);
+        QCOMPARE(world.editorOpenedAt, QList<QDateTime>{QDateTime(QDate(2009, 3, 20), QTime(14, 0))});
+        // "新增提醒" adds at the row's hour whether or not the cell is taken; the grid is not refilled.
+        world.ChooseFromMenu(56, QStringLiteral("新增提醒"));
+        QCOMPARE(world.editorOpenedAt.size(), 2);
+        QCOMPARE(world.editorOpenedAt.last(), QDateTime(QDate(2009, 3, 20), QTime(14, 0)));
+        world.Add(QDate(2009, 3, 20), QTime(14, 30), QStringLiteral("新的"));
+        QVERIFY(world.Cell(57).isEmpty());
+        QCOMPARE(clsRemind().GetTheseRemind(QDate(2009, 3, 20), clsRemind::Day)->Count(),
+                 2); // Esc wrote nothing
+        world.window.LoadData();
+        QCOMPARE(world.Cell(57), QStringLiteral("14:30 新的"));
+    }
+
+    void unreadableDayShowsTheErrorAndStops() {
+        World world;
+        world.Add(QDate(2009, 3, 20), QTime(8, 0), QStringLiteral("坏"));
+        QVERIFY(Execute(QStringLiteral("update tRemind set IsShowForm = 'abc'")) == 1);
+        world.window.ShowMe(QDateTime(QDate(2009, 3, 20), QTime(11, 0)));
+        QCOMPARE(world.services.messageBox.shown.size(), 1);
+        QVERIFY(!world.services.messageBox.shown.first().isEmpty());
+        QVERIFY(world.Cell(32).isEmpty());
+        QCOMPARE(world.Day()->item(32, 0)->text(), QStringLiteral("08:00"));
+    }
+
+    // "日程" opens the grid for today inside the main window; stepping the main window's date refills it.
+    void mainWindowOpensAndStepsTheGrid() {
+        World world;
+        world.Add(QDate(2009, 3, 14), QTime(8, 20), QStringLiteral("昨天"));
+        world.Add(kToday, QTime(8, 20), QStringLiteral("今天"));
+        QVERIFY(LoadTodayReminds());
+        QString error;
+        QVERIFY2(EnsureProgramFolder(&error), qPrintable(error));
+        frmMain main;
+        main.ShowWindow();
+        auto* toolbar = main.findChild<QToolBar*>(QStringLiteral("tbrThis"));
+        QWidget* calendar = toolbar->widgetForAction(main.findChild<QAction*>(QStringLiteral("Calendar")));
+        QTest::mouseClick(calendar, Qt::LeftButton, {}, QPoint(6, calendar->height() / 2));
+        auto* grid = main.findChild<frmDayView*>();
+        QVERIFY(grid);
+        QCOMPARE(grid->GridDate().date(), kToday);
+        auto* day = grid->findChild<QTableWidget*>(QStringLiteral("hgThis"));
+        QCOMPARE(day->item(32, 1)->text(), QStringLiteral("08:20 今天"));
+        QTest::mouseClick(main.findChild<QPushButton*>(QStringLiteral("cmdDayBack")), Qt::LeftButton);
+        QCOMPARE(grid->GridDate().date(), QDate(2009, 3, 14));
+        QCOMPARE(day->item(32, 1)->text(), QStringLiteral("08:20 昨天"));
+        // The grid takes no list commands: "新增" opens the reminder editor on the main window's date.
+        QWidget* add = toolbar->widgetForAction(main.findChild<QAction*>(QStringLiteral("New")));
+        QTest::mouseClick(add, Qt::LeftButton, {}, QPoint(6, add->height() / 2));
+        QCOMPARE(world.editorOpenedAt.size(), 1);
+        QCOMPARE(world.editorOpenedAt.first().date(), QDate(2009, 3, 14));
+    }
+
+    void isNotAnEditingWindow() {
+        World world;
+        QVERIFY(!world.window.IsCanEdit());
+    }
+};
+
+QTEST_MAIN(TestDayView)
+#include "test_dayview.moc"
