@@ -63,15 +63,6 @@ QList<QPair<QString, QVariant>> WrittenColumns(const cPersonFields& fields) {
         columns.append({QStringLiteral("thetag"), Text(*fields.thetag)});
     return columns;
 }
-
-// "\" escapes the like wildcards, so a tag holding "%" or "_" matches itself.
-QString LikeContains(const QString& text) {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
 } // namespace
 
 const QStringList& PersonColumns() {
@@ -125,7 +116,10 @@ std::optional<RecordSet> cPerson::GetPersonBySubjection(const QString& subjectio
 }
 
 std::optional<RecordSet> cPerson::GetPersonByTag(const QString& tag) const {
-    return GetRecordSet(kSelectPersons.arg(QStringLiteral("thetag like ? escape '\\'")), {LikeContains(tag)});
+    // instr has no wildcards and no pattern-length limit (like refuses patterns of 50,000 bytes); lower()
+    // folds ASCII letters only, as like does.
+    return GetRecordSet(kSelectPersons.arg(QStringLiteral("instr(lower(thetag), lower(?)) > 0")),
+                        {Text(tag)});
 }
 
 std::optional<RecordSet> cPerson::GetSubjection() const {

@@ -35,12 +35,13 @@ std::optional<qint16> TextToNumber(const QString& text) {
     return static_cast<qint16>(rounded);
 }
 
-// Reads the rows of a reminder query. One row that cannot be read fails the whole result.
+// Reads the rows of a reminder query. A row that cannot be read is left out and described in `skipped`,
+// so one damaged row never hides the others.
 class RecordLoader {
 public:
-    explicit RecordLoader(QString* error) : error_(error) {}
+    explicit RecordLoader(QStringList* skipped) : skipped_(skipped) {}
 
-    std::optional<cReminds> Load(const RecordSet& set) {
+    cReminds Load(const RecordSet& set) {
         cReminds result;
         if (set.IsEmpty())
             return result;
@@ -51,11 +52,11 @@ public:
         for (const QSqlRecord& row : set.rows) {
             std::optional<cRemind> remind = Read(row);
             if (!remind)
-                return std::nullopt;
+                continue;
             const QString key = RemindKey(remind->RemindID);
             if (result.Contains(key)) {
                 Fail(kRemindID, QStringLiteral("重复的提醒编号"));
-                return std::nullopt;
+                continue;
             }
             result.Add(std::make_shared<cRemind>(std::move(*remind)), key);
         }
@@ -152,26 +153,27 @@ private:
     }
 
     void Fail(Column c, const QString& why) {
-        if (ok_)
-            SetError(error_, QStringLiteral("提醒记录 %1 的 %2 无法读取：%3")
+        if (ok_ && skipped_)
+            skipped_->append(QStringLiteral("提醒记录 %1 的 %2 无法读取：%3")
                                  .arg(id_, QLatin1String(kColumnNames[c]), why));
         ok_ = false;
     }
 
-    QString* error_;
+    QStringList* skipped_;
     int index_[kColumnCount] = {};
     QString id_;
     bool ok_ = true;
 };
 
-std::optional<cReminds> Query(const QString& statement, const QVariantList& values, QString* error) {
+std::optional<cReminds> Query(const QString& statement, const QVariantList& values, QString* error,
+                              QStringList* skipped) {
     QSqlError sqlError;
     const std::optional<RecordSet> set = Select(statement, values, &sqlError);
     if (!set) {
         SetError(error, ErrorText(sqlError));
         return std::nullopt;
     }
-    return RecordLoader(error).Load(*set);
+    return RecordLoader(skipped).Load(*set);
 }
 
 // The day of row i of a series: i units of the kind after the start day, each computed from the start day.
@@ -192,9 +194,10 @@ QDate SeriesDay(QChar kind, const QDate& start, int i) {
 }
 } // namespace
 
-std::optional<cReminds> clsRemind::GetByID(const QString& remindID, QString* error) const {
-    return Query(QStringLiteral("select %1 from tRemind where RemindID = ?").arg(kColumns), {remindID},
-                 error);
+std::optional<cReminds> clsRemind::GetByID(const QString& remindID, QString* error,
+                                           QStringList* skipped) const {
+    return Query(QStringLiteral("select %1 from tRemind where RemindID = ?").arg(kColumns), {remindID}, error,
+                 skipped);
 }
 
 QString clsRemind::Add(const QString& RemindType, const QTime& RemindTime, const QDate& startDay,
@@ -243,7 +246,7 @@ QString clsRemind::Add(const QString& RemindType, const QTime& RemindTime, const
                                      TypeValue,
                                      RemindAssort};
         for (int v = 0; v < values.size(); ++v)
-            insert.bindValue(v, values.at(v));
+            insert.bindValue(v, StoredValue(values.at(v)));
         if (!insert.exec()) {
             SetError(error, ErrorText(insert.lastError()));
             return QString(); // the transaction rolls back: no part of the series stays
@@ -305,7 +308,8 @@ bool clsRemind::DelGroupID(const QString& groupID, const std::optional<QDate>& f
     return Execute(QStringLiteral("delete from tRemind where GroupID = ?"), {groupID}) > 0;
 }
 
-std::optional<cReminds> clsRemind::GetTheseRemind(const QDate& day, int period, QString* error) const {
+std::optional<cReminds> clsRemind::GetTheseRemind(const QDate& day, int period, QString* error,
+                                                  QStringList* skipped) const {
     if (!day.isValid()) {
         SetError(error, QStringLiteral("查询的日期无效。"));
         return std::nullopt;
@@ -339,7 +343,7 @@ std::optional<cReminds> clsRemind::GetTheseRemind(const QDate& day, int period, 
             "or (RemindType >= 'A' and RemindType < 'B') or (RemindType >= 'a' and RemindType < 'b') "
             "order by RemindTime")
             .arg(kColumns);
-    return Query(statement, {DayText(day), DayText(first), DayText(next)}, error);
+    return Query(statement, {DayText(day), DayText(first), DayText(next)}, error, skipped);
 }
 
 bool clsRemind::SetIsDoRemind(const QString& remindID, qint16 state) {
@@ -347,7 +351,7 @@ bool clsRemind::SetIsDoRemind(const QString& remindID, qint16 state) {
                    {state, remindID}) >= 0;
 }
 
-std::optional<cReminds> clsRemind::GetNoRemind(const QDateTime& now) const {
+std::optional<cReminds> clsRemind::GetNoRemind(const QDateTime& now, QStringList* skipped) const {
     if (!now.isValid())
         return std::nullopt;
     const QString today = DayText(now.date());
@@ -356,12 +360,12 @@ std::optional<cReminds> clsRemind::GetNoRemind(const QDateTime& now) const {
         Query(QStringLiteral("select %1 from tRemind where IsDoRemind = 0 and "
                              "(RemindDate < ? or (RemindDate = ? and RemindTime < ?))")
                   .arg(kColumns),
-              {today, today, minute}, nullptr);
+              {today, today, minute}, nullptr, skipped);
     if (!result || result->Count() == 0)
         return std::nullopt;
     return result;
 }
 
-std::optional<cReminds> GetMissedReminds(const QDateTime& now) {
-    return clsRemind().GetNoRemind(now);
+std::optional<cReminds> GetMissedReminds(const QDateTime& now, QStringList* skipped) {
+    return clsRemind().GetNoRemind(now, skipped);
 }

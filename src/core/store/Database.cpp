@@ -5,6 +5,7 @@
 #include "services/ProgramFolder.h"
 #include "store/Schema.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -22,7 +23,7 @@ std::optional<QSqlQuery> Run(const QString& statement, const QVariantList& value
         return std::nullopt;
     }
     for (const QVariant& value : values)
-        query.addBindValue(value);
+        query.addBindValue(StoredValue(value));
     if (!query.exec()) {
         if (error)
             *error = query.lastError();
@@ -31,6 +32,31 @@ std::optional<QSqlQuery> Run(const QString& statement, const QVariantList& value
     return query;
 }
 
+// SQLite opens a file it may not write read-only without a word, and every later save would fail. Writing
+// the schema version as it is, inside a transaction that is rolled back, tells, and changes nothing.
+bool CheckWritable(const QString& path, QString* error) {
+    constexpr auto kReadOnly = QLatin1String("8"); // SQLITE_READONLY
+    QSqlError sqlError;
+    bool written = false;
+    if (Execute(QStringLiteral("begin immediate"), {}, &sqlError) >= 0) {
+        const std::optional<RecordSet> version = Select(QStringLiteral("pragma user_version"), {}, &sqlError);
+        written =
+            version && !version->IsEmpty() &&
+            Execute(QStringLiteral("pragma user_version = %1").arg(version->rows.first().value(0).toInt()),
+                    {}, &sqlError) >= 0;
+        Execute(QStringLiteral("rollback"));
+    }
+    if (written)
+        return true;
+    if (sqlError.nativeErrorCode() == kReadOnly)
+        *error =
+            QStringLiteral("数据库文件只读：%1\nQuillon 无法在其中保存任何内容。请让当前用户可以写入这个文件"
+                           "（以及它所在的文件夹）后再启动 Quillon；文件未做任何改动。")
+                .arg(QDir::toNativeSeparators(path));
+    else
+        *error = QStringLiteral("数据库 %1 无法使用：%2").arg(path, ErrorText(sqlError));
+    return false;
+}
 } // namespace
 
 QString ErrorText(const QSqlError& error) {
@@ -71,8 +97,10 @@ bool OpenDatabase(QString* error) {
             return false;
         }
     }
-    // Private whether new or old; an owner's read-only file stays read-only.
-    QFile::setPermissions(path, QFile::permissions(path) & (QFile::ReadOwner | QFile::WriteOwner));
+    if (!CheckWritable(path, error)) {
+        CloseDatabase();
+        return false;
+    }
 
     QString schemaError;
     if (!PrepareSchema(&schemaError)) {
@@ -80,6 +108,8 @@ bool OpenDatabase(QString* error) {
         CloseDatabase();
         return false;
     }
+    // Private whether new or old, once it is known to be ours: a file that is refused keeps its mode.
+    QFile::setPermissions(path, QFile::permissions(path) & (QFile::ReadOwner | QFile::WriteOwner));
     return true;
 }
 
@@ -145,13 +175,63 @@ QString NullToText(const QVariant& value) {
 }
 
 QString GetNewID() {
-    // One counter for the whole run; it is not tied to the second.
+    // One counter for the whole run; it is not tied to the second. The time part never goes back (the clock
+    // may), and where the counter wraps within one second it moves on by a second, so every identifier is
+    // greater than the one before and a thousand adds in one second do not meet an identifier already used.
     static qint16 counter = 0;
-    if (counter >= 999)
+    static QDateTime last;
+    QDateTime second = Now();
+    second = second.addMSecs(-second.time().msec());
+    if (!last.isValid() || second > last)
+        last = second;
+    if (counter >= 999) {
         counter = 0;
+        if (second <= last)
+            last = last.addSecs(1);
+    }
     ++counter;
-    return Now().toString(QStringLiteral("yyyyMMddHHmmss")) +
+    return last.toString(QStringLiteral("yyyyMMddHHmmss")) +
            QStringLiteral("%1").arg(counter, 3, 10, QLatin1Char('0'));
+}
+
+QString ReplaceLoneSurrogates(const QString& text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    // Most texts have no surrogate at all: hand them back without a copy.
+    while (i < n && !text.at(i).isSurrogate())
+        ++i;
+    if (i == n)
+        return text;
+    QString result = text.left(i);
+    result.reserve(n);
+    for (; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            result.append(c);
+            result.append(text.at(++i));
+        } else if (c.isSurrogate()) {
+            result.append(QChar(QChar::ReplacementCharacter));
+        } else {
+            result.append(c);
+        }
+    }
+    return result;
+}
+
+QVariant StoredValue(const QVariant& value) {
+    // SQLite reads a high surrogate without its partner as the first half of a pair and takes the next
+    // character with it; the text is stored as the user sees it instead, with U+FFFD for the half.
+    if (value.typeId() == QMetaType::QString && !value.isNull())
+        return ReplaceLoneSurrogates(value.toString());
+    return value;
+}
+
+void ReportSkippedRows(const QStringList& skipped) {
+    if (skipped.isEmpty())
+        return;
+    MsgBox(QStringLiteral("有 %1 条记录无法读取，已跳过；它们在数据库中保持原样：\n%2")
+               .arg(skipped.size())
+               .arg(skipped.join(QLatin1Char('\n'))));
 }
 
 QString KeyToID(const QString& key) {

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -51,8 +52,20 @@ bool DelByKey(const QString& table, const QString& keyColumn, const QString& key
 // The value as text, or the empty text for null.
 QString NullToText(const QVariant& value);
 
-// "yyyyMMddHHmmss" of the clock's now, followed by a program-wide counter 001..999 that wraps.
+// "yyyyMMddHHmmss" of the clock's now, followed by a program-wide counter 001..999 that wraps. Each one is
+// greater than the one before: the time part never goes back, and moves on by a second where the counter
+// wraps within the same second.
 QString GetNewID();
+
+// The text with every UTF-16 surrogate that has no partner replaced by U+FFFD.
+QString ReplaceLoneSurrogates(const QString& text);
+// A value as it is bound to a statement: texts without lone surrogates (ReplaceLoneSurrogates), anything
+// else unchanged. Select and Execute bind through it; a store that binds by itself does the same.
+QVariant StoredValue(const QVariant& value);
+
+// One message that lists the rows a reading operation skipped because they could not be read.
+// Nothing is shown for an empty list.
+void ReportSkippedRows(const QStringList& skipped);
 
 // A list key without its first letter ("K2009..." -> "2009...").
 QString KeyToID(const QString& key);
