@@ -41,15 +41,15 @@ class RecordLoader {
 public:
     explicit RecordLoader(QStringList* skipped) : skipped_(skipped) {}
 
-    cReminds Load(const RecordSet& set) {
+    // Reads the rows of a query that has just run, by column position, without a copy of each row.
+    cReminds Load(QSqlQuery& rows) {
         cReminds result;
-        if (set.IsEmpty())
-            return result;
         // Every row has the same columns: find them once.
-        const QSqlRecord& layout = set.rows.first();
+        const QSqlRecord layout = rows.record();
         for (int c = 0; c < kColumnCount; ++c)
             index_[c] = layout.indexOf(QLatin1String(kColumnNames[c]));
-        for (const QSqlRecord& row : set.rows) {
+        while (rows.next()) {
+            const QSqlQuery& row = rows;
             std::optional<cRemind> remind = Read(row);
             if (!remind)
                 continue;
@@ -87,10 +87,10 @@ private:
         "IsDoRemind", "IsTask",       "RemindType", "RemindText", "WorkText",
         "SoundFile",  "RemindAssort", "GroupID",    "WorkType",   "pcSound"};
 
-    QVariant Value(const QSqlRecord& row, Column c) const { return row.value(index_[c]); }
-    QString Text(const QSqlRecord& row, Column c) const { return NullToText(Value(row, c)); }
+    QVariant Value(const QSqlQuery& row, Column c) const { return row.value(index_[c]); }
+    QString Text(const QSqlQuery& row, Column c) const { return NullToText(Value(row, c)); }
 
-    std::optional<cRemind> Read(const QSqlRecord& row) {
+    std::optional<cRemind> Read(const QSqlQuery& row) {
         cRemind r;
         ok_ = true;
         id_ = Text(row, kRemindID);
@@ -115,7 +115,7 @@ private:
         return r;
     }
 
-    cMoment Moment(const QSqlRecord& row, Column c) {
+    cMoment Moment(const QSqlQuery& row, Column c) {
         const QVariant value = Value(row, c);
         const std::optional<cMoment> moment =
             value.isNull() ? std::nullopt : cMoment::FromText(value.toString());
@@ -127,7 +127,7 @@ private:
         return *moment;
     }
 
-    qint16 Number(const QSqlRecord& row, Column c) {
+    qint16 Number(const QSqlQuery& row, Column c) {
         const QVariant value = Value(row, c);
         if (value.isNull()) {
             Fail(c, QStringLiteral("值为空"));
@@ -168,12 +168,19 @@ private:
 std::optional<cReminds> Query(const QString& statement, const QVariantList& values, QString* error,
                               QStringList* skipped) {
     QSqlError sqlError;
-    const std::optional<RecordSet> set = Select(statement, values, &sqlError);
-    if (!set) {
+    QSqlQuery* rows = PreparedQuery(statement, values, &sqlError);
+    if (rows == nullptr) {
         SetError(error, ErrorText(sqlError));
         return std::nullopt;
     }
-    return RecordLoader(skipped).Load(*set);
+    cReminds result = RecordLoader(skipped).Load(*rows);
+    const QSqlError failed = rows->lastError();
+    rows->finish();
+    if (failed.isValid()) {
+        SetError(error, ErrorText(failed));
+        return std::nullopt;
+    }
+    return result;
 }
 
 // The day of row i of a series: i units of the kind after the start day, each computed from the start day.

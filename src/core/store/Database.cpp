@@ -8,11 +8,27 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 
+#include <memory>
+
 namespace {
 const QString kConnectionName = QStringLiteral("gConn");
+
+// Statements prepared once on the shared connection, until it closes. Never destroyed at exit: the driver
+// may be gone by then, and the process ends anyway.
+QHash<QString, QSqlQuery*>& PreparedCache() {
+    static auto* const cache = new QHash<QString, QSqlQuery*>;
+    return *cache;
+}
+
+void ClearPreparedCache() {
+    QHash<QString, QSqlQuery*>& cache = PreparedCache();
+    qDeleteAll(cache);
+    cache.clear();
+}
 
 std::optional<QSqlQuery> Run(const QString& statement, const QVariantList& values, QSqlError* error) {
     QSqlQuery query(gConn());
@@ -114,6 +130,7 @@ bool OpenDatabase(QString* error) {
 }
 
 void CloseDatabase() {
+    ClearPreparedCache();
     if (QSqlDatabase::contains(kConnectionName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(kConnectionName, false);
@@ -122,6 +139,31 @@ void CloseDatabase() {
         }
         QSqlDatabase::removeDatabase(kConnectionName);
     }
+}
+
+QSqlQuery* PreparedQuery(const QString& statement, const QVariantList& values, QSqlError* error) {
+    QHash<QString, QSqlQuery*>& cache = PreparedCache();
+    QSqlQuery* query = cache.value(statement);
+    if (query == nullptr) {
+        auto fresh = std::make_unique<QSqlQuery>(gConn());
+        fresh->setForwardOnly(true);
+        if (!fresh->prepare(statement)) {
+            if (error)
+                *error = fresh->lastError();
+            return nullptr;
+        }
+        query = fresh.release();
+        cache.insert(statement, query);
+    }
+    for (int i = 0; i < values.size(); ++i)
+        query->bindValue(i, StoredValue(values.at(i)));
+    if (!query->exec()) {
+        if (error)
+            *error = query->lastError();
+        query->finish();
+        return nullptr;
+    }
+    return query;
 }
 
 QString ToSqlText(const QString& text) {

@@ -42,6 +42,12 @@ std::optional<RecordSet> GetRecordSet(const QString& statement, const QVariantLi
 std::optional<RecordSet> Select(const QString& statement, const QVariantList& values = {},
                                 QSqlError* error = nullptr);
 
+// Runs a query that is prepared once on the shared connection and kept until the connection closes: the
+// reading operations that run often. Bound with StoredValue and executed; read it forward by column
+// position, then call finish(). Null with the error on failure. The query belongs to the cache: never
+// delete it, and do not hold it across another call for the same statement.
+QSqlQuery* PreparedQuery(const QString& statement, const QVariantList& values, QSqlError* error = nullptr);
+
 // Runs a statement with bound values. Returns the rows affected, or -1 on an error; shows nothing.
 int Execute(const QString& statement, const QVariantList& values = {}, QSqlError* error = nullptr);
 
