@@ -173,15 +173,17 @@ QString ToSqlText(const QString& text) {
 }
 
 std::optional<RecordSet> Select(const QString& statement, const QVariantList& values, QSqlError* error) {
-    std::optional<QSqlQuery> query = Run(statement, values, error);
-    if (!query)
+    QSqlQuery* query = PreparedQuery(statement, values, error);
+    if (query == nullptr)
         return std::nullopt;
     RecordSet set;
     while (query->next())
         set.rows.append(query->record());
-    if (query->lastError().isValid()) {
+    const QSqlError failed = query->lastError();
+    query->finish();
+    if (failed.isValid()) {
         if (error)
-            *error = query->lastError();
+            *error = failed;
         return std::nullopt;
     }
     return set;

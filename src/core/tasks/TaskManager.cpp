@@ -136,15 +136,11 @@ cTasks cTaskManager::GetTask(const cTaskCondition& condition, QStringList* skipp
 
     // Read row by row by position: a list of the week is read often, and whole records cost more.
     cTasks tasks;
-    QSqlQuery query(gConn());
-    query.setForwardOnly(true);
-    if (!query.prepare(statement))
+    QSqlQuery* rows = PreparedQuery(statement, values);
+    if (rows == nullptr)
         return tasks;
-    for (const QVariant& value : values)
-        query.addBindValue(StoredValue(value));
-    if (!query.exec())
-        return tasks;
-    while (query.next()) {
+    const QSqlQuery& query = *rows;
+    while (rows->next()) {
         auto task = std::make_shared<cTask>();
         if (!ReadTask(query, task.get())) {
             if (skipped)
@@ -154,6 +150,7 @@ cTasks cTaskManager::GetTask(const cTaskCondition& condition, QStringList* skipp
         }
         tasks.Add(task);
     }
+    rows->finish();
     return tasks;
 }
 
