@@ -7,6 +7,8 @@
 
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <limits>
 
@@ -41,15 +43,20 @@ class RecordLoader {
 public:
     explicit RecordLoader(QStringList* skipped) : skipped_(skipped) {}
 
-    // Reads the rows of a query that has just run, by column position, without a copy of each row.
-    cReminds Load(QSqlQuery& rows) {
-        cReminds result;
+    // Steps through a bound statement and reads each row by column position, every text converted once
+    // from SQLite's own UTF-8. False when a step fails.
+    bool Load(sqlite3_stmt* row, cReminds* out) {
+        cReminds& result = *out;
         // Every row has the same columns: find them once.
-        const QSqlRecord layout = rows.record();
-        for (int c = 0; c < kColumnCount; ++c)
-            index_[c] = layout.indexOf(QLatin1String(kColumnNames[c]));
-        while (rows.next()) {
-            const QSqlQuery& row = rows;
+        for (int c = 0; c < kColumnCount; ++c) {
+            index_[c] = -1;
+            for (int i = 0; i < sqlite3_column_count(row); ++i) {
+                if (qstricmp(sqlite3_column_name(row, i), kColumnNames[c]) == 0)
+                    index_[c] = i;
+            }
+        }
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(row)) == SQLITE_ROW) {
             std::optional<cRemind> remind = Read(row);
             if (!remind)
                 continue;
@@ -60,7 +67,7 @@ public:
             }
             result.Add(std::make_shared<cRemind>(std::move(*remind)), key);
         }
-        return result;
+        return step == SQLITE_DONE;
     }
 
 private:
@@ -87,10 +94,18 @@ private:
         "IsDoRemind", "IsTask",       "RemindType", "RemindText", "WorkText",
         "SoundFile",  "RemindAssort", "GroupID",    "WorkType",   "pcSound"};
 
-    QVariant Value(const QSqlQuery& row, Column c) const { return row.value(index_[c]); }
-    QString Text(const QSqlQuery& row, Column c) const { return NullToText(Value(row, c)); }
+    bool IsNull(sqlite3_stmt* row, Column c) const {
+        return index_[c] < 0 || sqlite3_column_type(row, index_[c]) == SQLITE_NULL;
+    }
+    // The value as text, the empty text for null.
+    QString Text(sqlite3_stmt* row, Column c) const {
+        if (index_[c] < 0)
+            return QString();
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, index_[c]));
+        return text ? QString::fromUtf8(text, sqlite3_column_bytes(row, index_[c])) : QString();
+    }
 
-    std::optional<cRemind> Read(const QSqlQuery& row) {
+    std::optional<cRemind> Read(sqlite3_stmt* row) {
         cRemind r;
         ok_ = true;
         id_ = Text(row, kRemindID);
@@ -115,31 +130,29 @@ private:
         return r;
     }
 
-    cMoment Moment(const QSqlQuery& row, Column c) {
-        const QVariant value = Value(row, c);
-        const std::optional<cMoment> moment =
-            value.isNull() ? std::nullopt : cMoment::FromText(value.toString());
+    cMoment Moment(sqlite3_stmt* row, Column c) {
+        const bool null = IsNull(row, c);
+        const QString text = null ? QString() : Text(row, c);
+        const std::optional<cMoment> moment = null ? std::nullopt : cMoment::FromText(text);
         if (!moment) {
-            Fail(c, value.isNull() ? QStringLiteral("值为空")
-                                   : QStringLiteral("“%1”不是日期或时间").arg(value.toString()));
+            Fail(c, null ? QStringLiteral("值为空") : QStringLiteral("“%1”不是日期或时间").arg(text));
             return cMoment();
         }
         return *moment;
     }
 
-    qint16 Number(const QSqlQuery& row, Column c) {
-        const QVariant value = Value(row, c);
-        if (value.isNull()) {
+    qint16 Number(sqlite3_stmt* row, Column c) {
+        if (IsNull(row, c)) {
             Fail(c, QStringLiteral("值为空"));
             return 0;
         }
         // Whole numbers come as numbers; anything else is read as a number in text form.
-        if (value.typeId() == QMetaType::LongLong) {
-            const qlonglong whole = value.toLongLong();
+        if (sqlite3_column_type(row, index_[c]) == SQLITE_INTEGER) {
+            const qint64 whole = sqlite3_column_int64(row, index_[c]);
             if (whole >= std::numeric_limits<qint16>::min() && whole <= std::numeric_limits<qint16>::max())
                 return static_cast<qint16>(whole);
         }
-        return NumberFromText(value.toString(), c);
+        return NumberFromText(Text(row, c), c);
     }
 
     qint16 NumberFromText(const QString& text, Column c) {
@@ -167,19 +180,19 @@ private:
 
 std::optional<cReminds> Query(const QString& statement, const QVariantList& values, QString* error,
                               QStringList* skipped) {
-    QSqlError sqlError;
-    QSqlQuery* rows = PreparedQuery(statement, values, &sqlError);
+    QString prepareError;
+    sqlite3_stmt* rows = PreparedStatement(statement, values, &prepareError);
     if (rows == nullptr) {
-        SetError(error, ErrorText(sqlError));
+        SetError(error, prepareError);
         return std::nullopt;
     }
-    cReminds result = RecordLoader(skipped).Load(*rows);
-    const QSqlError failed = rows->lastError();
-    rows->finish();
-    if (failed.isValid()) {
-        SetError(error, ErrorText(failed));
+    cReminds result;
+    const bool read = RecordLoader(skipped).Load(rows, &result);
+    if (!read)
+        SetError(error, StatementError(rows));
+    sqlite3_reset(rows);
+    if (!read)
         return std::nullopt;
-    }
     return result;
 }
 

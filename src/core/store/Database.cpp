@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 
+#include <sqlite3.h>
+
 #include <memory>
 
 namespace {
@@ -24,10 +26,54 @@ QHash<QString, QSqlQuery*>& PreparedCache() {
     return *cache;
 }
 
+// The same for statements that go to SQLite directly.
+QHash<QString, sqlite3_stmt*>& RawCache() {
+    static auto* const cache = new QHash<QString, sqlite3_stmt*>;
+    return *cache;
+}
+
 void ClearPreparedCache() {
     QHash<QString, QSqlQuery*>& cache = PreparedCache();
     qDeleteAll(cache);
     cache.clear();
+    QHash<QString, sqlite3_stmt*>& raw = RawCache();
+    for (sqlite3_stmt* statement : std::as_const(raw))
+        sqlite3_finalize(statement);
+    raw.clear();
+}
+
+// SQLite's own handle of the shared connection (Qt's driver uses the system's libsqlite3 too).
+sqlite3* RawConnection() {
+    const QSqlDatabase db = gConn();
+    if (!db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+bool BindRaw(sqlite3_stmt* statement, int index, const QVariant& value) {
+    if (value.isNull() || !value.isValid())
+        return sqlite3_bind_null(statement, index) == SQLITE_OK;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(statement, index, value.toLongLong()) == SQLITE_OK;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(statement, index, value.toDouble()) == SQLITE_OK;
+    default: {
+        const QByteArray text = ReplaceLoneSurrogates(value.toString()).toUtf8();
+        return sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT) ==
+               SQLITE_OK;
+    }
+    }
 }
 
 std::optional<QSqlQuery> Run(const QString& statement, const QVariantList& values, QSqlError* error) {
@@ -164,6 +210,41 @@ QSqlQuery* PreparedQuery(const QString& statement, const QVariantList& values, Q
         return nullptr;
     }
     return query;
+}
+
+sqlite3_stmt* PreparedStatement(const QString& statement, const QVariantList& values, QString* error) {
+    sqlite3* db = RawConnection();
+    if (db == nullptr) {
+        if (error)
+            *error = QStringLiteral("数据库没有打开。");
+        return nullptr;
+    }
+    QHash<QString, sqlite3_stmt*>& cache = RawCache();
+    sqlite3_stmt* prepared = cache.value(statement);
+    if (prepared == nullptr) {
+        const QByteArray text = statement.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &prepared, nullptr) != SQLITE_OK) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(prepared);
+            return nullptr;
+        }
+        cache.insert(statement, prepared);
+    }
+    sqlite3_reset(prepared);
+    sqlite3_clear_bindings(prepared);
+    for (int i = 0; i < values.size(); ++i) {
+        if (!BindRaw(prepared, i + 1, values.at(i))) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(db));
+            return nullptr;
+        }
+    }
+    return prepared;
+}
+
+QString StatementError(sqlite3_stmt* statement) {
+    return QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement)));
 }
 
 QString ToSqlText(const QString& text) {

@@ -48,6 +48,16 @@ std::optional<RecordSet> Select(const QString& statement, const QVariantList& va
 // delete it, and do not hold it across another call for the same statement.
 QSqlQuery* PreparedQuery(const QString& statement, const QVariantList& values, QSqlError* error = nullptr);
 
+// The reading path that runs most (the reminder lists): a statement prepared once on the shared connection
+// through SQLite's own interface and kept until the connection closes, reset and bound (texts as with
+// StoredValue) for this call, ready to step. Step it with sqlite3_step, read columns by position, and
+// sqlite3_reset it when done. Null with the description in `error` on failure. Include <sqlite3.h> to use.
+struct sqlite3_stmt;
+sqlite3_stmt* PreparedStatement(const QString& statement, const QVariantList& values,
+                                QString* error = nullptr);
+// The database's description of the last error of the statement's connection.
+QString StatementError(sqlite3_stmt* statement);
+
 // Runs a statement with bound values. Returns the rows affected, or -1 on an error; shows nothing.
 int Execute(const QString& statement, const QVariantList& values = {}, QSqlError* error = nullptr);
 
