@@ -1,4 +1,5 @@
 #include "BenchEnv.h"
+#include "SqliteFloor.h"
 
 #include "app/Scheduler.h"
 #include "reminders/RemindCodes.h"
@@ -10,6 +11,40 @@
 #include <benchmark/benchmark.h>
 
 namespace {
+// The statements of the reminder store, word for word.
+const QString kRemindColumns = QStringLiteral(
+    "RemindID, GroupID, RemindType, RemindTime, RemindDate, IsShowForm, FormType, RemindText, WorkType, "
+    "WorkText, SoundFile, IsTask, pcSound, TypeValue, RemindAssort, IsDoRemind");
+const QString kPeriodQuery =
+    QStringLiteral("select %1 from tRemind where "
+                   "(RemindType in ('D', 'd') and RemindDate >= ?) "
+                   "or (RemindDate >= ? and RemindDate < ? and (TypeValue = 0 or TypeValue is null or "
+                   "TypeValue = '')) "
+                   "or (RemindType >= 'A' and RemindType < 'B') or (RemindType >= 'a' and RemindType < 'b') "
+                   "order by RemindTime")
+        .arg(kRemindColumns);
+const QString kMissedQuery = QStringLiteral("select %1 from tRemind where IsDoRemind = 0 and "
+                                            "(RemindDate < ? or (RemindDate = ? and RemindTime < ?))")
+                                 .arg(kRemindColumns);
+
+QString Day(const QDate& day) {
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// The floor of a period query: the day asked and the period [first, next).
+void PeriodFloor(benchmark::State& state, const QDate& day, const QDate& first, const QDate& next) {
+    SqliteFloor floor;
+    floor.Prepare(kPeriodQuery);
+    qint64 rows = 0;
+    for (auto _ : state) {
+        floor.BindText(1, Day(day));
+        floor.BindText(2, Day(first));
+        floor.BindText(3, Day(next));
+        rows = floor.ReadRows();
+    }
+    state.counters["rows"] = double(rows);
+}
+
 const QDate kMiddleDay = kReminderFirstDay.addDays(kReminderDays / 2);
 } // namespace
 
@@ -33,6 +68,48 @@ static void BM_AddSeries(benchmark::State& state) {
 }
 BENCHMARK(BM_AddSeries)->Arg(1)->Arg(30)->Arg(500)->Unit(benchmark::kMicrosecond);
 
+// The same rows through SQLite directly: one transaction, one prepared insert stepped per row.
+static void BM_SqliteAddSeries(benchmark::State& state) {
+    BenchEnv env;
+    SqliteFloor floor;
+    floor.Prepare(
+        QStringLiteral("insert into tRemind (RemindID, GroupID, RemindType, RemindTime, RemindDate, "
+                       "IsShowForm, FormType, RemindText, WorkType, WorkText, SoundFile, IsTask, "
+                       "pcSound, TypeValue, RemindAssort) "
+                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const int count = int(state.range(0));
+    qint64 serial = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Execute(QStringLiteral("delete from tRemind"));
+        state.ResumeTiming();
+        floor.Exec("begin");
+        const QString group = QStringLiteral("%1").arg(++serial, 17, 10, QLatin1Char('0'));
+        for (int i = 0; i < count; ++i) {
+            floor.BindText(
+                1,
+                QStringLiteral("%1%2").arg(serial, 14, 10, QLatin1Char('0')).arg(i, 3, 10, QLatin1Char('0')));
+            floor.BindText(2, group);
+            floor.BindText(3, QStringLiteral("D500"));
+            floor.BindText(4, QStringLiteral("09:00"));
+            floor.BindText(5, Day(QDate(2009, 3, 15).addDays(i)));
+            floor.BindInt(6, 1);
+            floor.BindInt(7, 1);
+            floor.BindText(8, QStringLiteral("系列"));
+            floor.BindInt(9, 0);
+            floor.BindText(10, QStringLiteral("File:"));
+            floor.BindText(11, QString());
+            floor.BindInt(12, 0);
+            floor.BindText(13, QStringLiteral("1"));
+            floor.BindInt(14, 0);
+            floor.BindText(15, QString());
+            floor.Step();
+        }
+        floor.Exec("commit");
+    }
+}
+BENCHMARK(BM_SqliteAddSeries)->Arg(500)->Unit(benchmark::kMicrosecond);
+
 // GetTheseRemind(day, 1), what LoadTodayReminds asks.
 static void BM_DayQuery(benchmark::State& state) {
     BenchEnv env;
@@ -49,6 +126,57 @@ static void BM_DayQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_DayQuery)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+static void BM_SqliteDayQuery(benchmark::State& state) {
+    BenchEnv env;
+    FillReminders(int(state.range(0)));
+    PeriodFloor(state, kMiddleDay, kMiddleDay, kMiddleDay.addDays(1));
+}
+BENCHMARK(BM_SqliteDayQuery)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The day query's rows made into the same records straight from SQLite's C interface, without the checks of
+// unreadable rows: measured against the store when it still read through Qt SQL, it decided the way the
+// reminder lists now read.
+static void BM_DayQueryDirectApi(benchmark::State& state) {
+    BenchEnv env;
+    FillReminders(int(state.range(0)));
+    SqliteFloor floor;
+    sqlite3_stmt* statement = floor.Prepare(kPeriodQuery);
+    const auto text = [statement](int c) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)),
+                                 sqlite3_column_bytes(statement, c));
+    };
+    qint64 rows = 0;
+    for (auto _ : state) {
+        floor.BindText(1, Day(kMiddleDay));
+        floor.BindText(2, Day(kMiddleDay));
+        floor.BindText(3, Day(kMiddleDay.addDays(1)));
+        cReminds result;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            auto r = std::make_shared<cRemind>();
+            r->RemindID = text(0);
+            r->GroupID = text(1);
+            r->RemindType = text(2);
+            r->RemindTime = cMoment::FromText(text(3)).value_or(cMoment());
+            r->RemindDate = cMoment::FromText(text(4)).value_or(cMoment());
+            r->IsShowForm = qint16(sqlite3_column_int(statement, 5));
+            r->FormType = qint16(sqlite3_column_int(statement, 6));
+            r->RemindText = text(7);
+            r->WorkType = qint16(sqlite3_column_int(statement, 8));
+            r->WorkText = text(9);
+            r->SoundFile = text(10);
+            r->IsTask = qint16(sqlite3_column_int(statement, 11));
+            r->pcSound = qint16(text(12).toInt());
+            r->RemindAssort = text(14);
+            r->IsDoRemind = qint16(sqlite3_column_int(statement, 15));
+            result.Add(r, RemindKey(r->RemindID));
+        }
+        sqlite3_reset(statement);
+        rows = result.Count();
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_DayQueryDirectApi)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 static void BM_MonthQuery(benchmark::State& state) {
     BenchEnv env;
     FillReminders(int(state.range(0)));
@@ -64,6 +192,14 @@ static void BM_MonthQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_MonthQuery)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+static void BM_SqliteMonthQuery(benchmark::State& state) {
+    BenchEnv env;
+    FillReminders(int(state.range(0)));
+    const QDate first(kMiddleDay.year(), kMiddleDay.month(), 1);
+    PeriodFloor(state, kMiddleDay, first, first.addMonths(1));
+}
+BENCHMARK(BM_SqliteMonthQuery)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 static void BM_MissedQuery(benchmark::State& state) {
     BenchEnv env;
     FillReminders(int(state.range(0)));
@@ -76,6 +212,22 @@ static void BM_MissedQuery(benchmark::State& state) {
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_MissedQuery)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+static void BM_SqliteMissedQuery(benchmark::State& state) {
+    BenchEnv env;
+    FillReminders(int(state.range(0)));
+    SqliteFloor floor;
+    floor.Prepare(kMissedQuery);
+    qint64 rows = 0;
+    for (auto _ : state) {
+        floor.BindText(1, Day(kMiddleDay));
+        floor.BindText(2, Day(kMiddleDay));
+        floor.BindText(3, QStringLiteral("12:00"));
+        rows = floor.ReadRows();
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_SqliteMissedQuery)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // One scan of today's list at a minute when nothing is due: what every 3-second tick costs.
 static void BM_Tick(benchmark::State& state) {

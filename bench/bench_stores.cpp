@@ -1,4 +1,5 @@
 #include "BenchEnv.h"
+#include "SqliteFloor.h"
 
 #include "contacts/Person.h"
 #include "mainwindow/Notes.h"
@@ -13,10 +14,8 @@ namespace {
 const QDateTime kStart(QDate(2008, 1, 1), QTime(8, 0));
 }
 
-// The week list of the My Affairs window among N tasks of all three kinds spread over three years.
-static void BM_TaskWeek(benchmark::State& state) {
-    BenchEnv env;
-    const int count = static_cast<int>(state.range(0));
+// N tasks of all three kinds spread over three years.
+static void FillTasks(BenchEnv& env, int count) {
     const qint64 spreadSecs = 3LL * 365 * 24 * 3600;
     {
         Transaction transaction;
@@ -35,6 +34,12 @@ static void BM_TaskWeek(benchmark::State& state) {
         if (!transaction.Commit())
             std::abort();
     }
+}
+
+// The week list of the My Affairs window among N tasks.
+static void BM_TaskWeek(benchmark::State& state) {
+    BenchEnv env;
+    FillTasks(env, static_cast<int>(state.range(0)));
     const QDate asked(2009, 6, 17);
     qsizetype found = 0;
     for (auto _ : state) {
@@ -45,6 +50,24 @@ static void BM_TaskWeek(benchmark::State& state) {
     state.counters["tasks_listed"] = static_cast<double>(found);
 }
 BENCHMARK(BM_TaskWeek)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+static void BM_SqliteTaskWeek(benchmark::State& state) {
+    BenchEnv env;
+    FillTasks(env, static_cast<int>(state.range(0)));
+    SqliteFloor floor;
+    floor.Prepare(QStringLiteral("select TaskID, TaskType, TaskTime, TaskValue, TaskName, TaskContent, "
+                                 "TaskPrament, DoState from tTask where TaskType = ? and TaskTime >= ? and "
+                                 "TaskTime < ? order by rowid"));
+    qint64 found = 0;
+    for (auto _ : state) {
+        floor.BindInt(1, kWeekTask);
+        floor.BindText(2, QStringLiteral("2009-06-14 00:00:00"));
+        floor.BindText(3, QStringLiteral("2009-06-21 00:00:00"));
+        found = floor.ReadRows();
+    }
+    state.counters["tasks_listed"] = static_cast<double>(found);
+}
+BENCHMARK(BM_SqliteTaskWeek)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The contacts of one tag (a substring match over every contact's tags) among N contacts.
 static void BM_PersonsByTag(benchmark::State& state) {
@@ -60,6 +83,21 @@ static void BM_PersonsByTag(benchmark::State& state) {
     state.counters["contacts_found"] = static_cast<double>(found);
 }
 BENCHMARK(BM_PersonsByTag)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+static void BM_SqlitePersonsByTag(benchmark::State& state) {
+    BenchEnv env;
+    FillContacts(env, static_cast<int>(state.range(0)));
+    SqliteFloor floor;
+    floor.Prepare(QStringLiteral(
+        "select * from bus_person where instr(lower(thetag), lower(?)) > 0 order by personName"));
+    qint64 found = 0;
+    for (auto _ : state) {
+        floor.BindText(1, QStringLiteral("tag42"));
+        found = floor.ReadRows();
+    }
+    state.counters["contacts_found"] = static_cast<double>(found);
+}
+BENCHMARK(BM_SqlitePersonsByTag)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Writing the note file with N entries (the save after every edit of the to-do list).
 static void BM_SaveNotes(benchmark::State& state) {

@@ -170,29 +170,212 @@ QString OrvRegistry::LibraryPath() {
     return canonical.isEmpty() ? file.absoluteFilePath() : canonical;
 }
 
+namespace {
+// The registry is an ini file in the form QSettings writes ("%7B" for "{", "\\" for "/" in keys), edited
+// line by line: a line that is not one of our entries (a comment, a line without "=", another library's
+// entry) stays exactly as it was.
+struct RegistryLine {
+    QByteArray text;
+};
+
+QByteArray EscapedKey(const QString& key) {
+    QByteArray out;
+    for (const char c : key.toUtf8()) {
+        if (c == '/')
+            out += '\\';
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                 c == '.' || c == '_')
+            out += c;
+        else
+            out +=
+                '%' + QByteArray::number(static_cast<unsigned char>(c), 16).toUpper().rightJustified(2, '0');
+    }
+    return out;
+}
+
+QString UnescapedKey(const QByteArray& raw) {
+    QByteArray bytes = raw.trimmed();
+    bytes.replace('\\', '/');
+    QString key;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '%' && i + 5 < bytes.size() && bytes[i + 1] == 'U') {
+            bool ok = false;
+            const ushort unit = bytes.mid(i + 2, 4).toUShort(&ok, 16);
+            if (ok) {
+                key += QChar(unit);
+                i += 5;
+                continue;
+            }
+        }
+        if (bytes[i] == '%' && i + 2 < bytes.size()) {
+            bool ok = false;
+            const ushort byte = bytes.mid(i + 1, 2).toUShort(&ok, 16);
+            if (ok) {
+                key += QChar(byte);
+                i += 2;
+                continue;
+            }
+        }
+        key += QChar::fromLatin1(bytes[i]);
+    }
+    return key;
+}
+
+QByteArray EscapedValue(const QString& value) {
+    const QByteArray bytes = value.toUtf8();
+    bool plain = !bytes.isEmpty() && bytes.trimmed() == bytes;
+    for (const char c : bytes)
+        plain = plain && c != '"' && c != '\\' && c != ';' && c != ',' && c != '=' && c != '#' &&
+                static_cast<unsigned char>(c) >= 0x20;
+    if (plain)
+        return bytes;
+    QByteArray quoted = "\"";
+    for (const char c : bytes) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+class RegistryFile {
+public:
+    // False when the path exists but is not a regular file (a FIFO or a device would hang the reader) or
+    // cannot be read.
+    bool Load(const QString& path) {
+        const QFileInfo info(path);
+        if (!info.exists())
+            return true;
+        if (!info.isFile())
+            return false;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray bytes = file.readAll();
+        eol_ = bytes.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+        for (const QByteArray& line : bytes.split('\n'))
+            lines_.append(line.endsWith('\r') ? line.chopped(1) : line);
+        if (!lines_.isEmpty() && lines_.last().isEmpty())
+            lines_.removeLast(); // the break after the last line
+        return true;
+    }
+
+    // The indexes of the entries `key` (without regard to case) in every section `section`.
+    QList<qsizetype> Find(const QString& section, const QString& key) const {
+        QList<qsizetype> found;
+        bool inside = false;
+        for (qsizetype i = 0; i < lines_.size(); ++i) {
+            const QByteArray trimmed = lines_[i].trimmed();
+            if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
+                inside =
+                    UnescapedKey(trimmed.mid(1, trimmed.size() - 2)).compare(section, Qt::CaseInsensitive) ==
+                    0;
+                continue;
+            }
+            if (!inside || trimmed.startsWith(';') || trimmed.startsWith('#'))
+                continue;
+            const qsizetype equals = trimmed.indexOf('=');
+            if (equals > 0 && UnescapedKey(trimmed.left(equals)).compare(key, Qt::CaseInsensitive) == 0)
+                found.append(i);
+        }
+        return found;
+    }
+
+    // Writes the entry in place of the first with its key, drops the others, or adds it to the section.
+    void Set(const QString& section, const QString& key, const QString& value) {
+        const QByteArray line = EscapedKey(key) + '=' + EscapedValue(value);
+        const QList<qsizetype> found = Find(section, key);
+        if (!found.isEmpty()) {
+            lines_[found.first()] = line;
+            for (qsizetype i = found.size() - 1; i > 0; --i)
+                lines_.removeAt(found[i]);
+            return;
+        }
+        qsizetype end = -1;
+        bool inside = false;
+        for (qsizetype i = 0; i < lines_.size(); ++i) {
+            const QByteArray trimmed = lines_[i].trimmed();
+            if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
+                if (inside)
+                    break;
+                inside =
+                    UnescapedKey(trimmed.mid(1, trimmed.size() - 2)).compare(section, Qt::CaseInsensitive) ==
+                    0;
+                if (inside)
+                    end = i + 1;
+                continue;
+            }
+            if (inside && !trimmed.isEmpty())
+                end = i + 1;
+        }
+        if (end < 0) {
+            if (!lines_.isEmpty() && !lines_.last().trimmed().isEmpty())
+                lines_.append(QByteArray());
+            lines_.append('[' + EscapedKey(section) + ']');
+            end = lines_.size();
+        }
+        lines_.insert(end, line);
+    }
+
+    // Saves whole or not at all; a registry made here is private to the user whatever the umask.
+    bool Save(const QString& path) const {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QFileInfo::exists(folder)) {
+            if (!QDir().mkpath(folder))
+                return false;
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const bool fresh = !QFileInfo::exists(path);
+        QSaveFile save(path);
+        if (!save.open(QIODevice::WriteOnly))
+            return false;
+        if (fresh)
+            save.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        QByteArray out;
+        for (const QByteArray& line : lines_)
+            out += line + eol_;
+        if (save.write(out) != out.size()) {
+            save.cancelWriting();
+            return false;
+        }
+        return save.commit();
+    }
+
+private:
+    QList<QByteArray> lines_;
+    QByteArray eol_ = "\n";
+};
+
+QString ClsidKey(const ClassEntry& entry, const char* name) {
+    return QStringLiteral("%1/%2").arg(QLatin1String(entry.clsid), QLatin1String(name));
+}
+} // namespace
+
 extern "C" std::int32_t DllRegisterServer(void) {
     const QString library = OrvRegistry::LibraryPath();
     if (library.isEmpty())
         return OrvRegistry::kFail;
     const QString path = OrvRegistry::Path();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    RegistryFile registry;
+    if (!registry.Load(path))
         return OrvRegistry::kSelfRegClass;
-    QSettings registry(path, QSettings::IniFormat);
     for (const ClassEntry& entry : kClasses) {
         const QString clsid = QString::fromLatin1(entry.clsid);
         const QString progId = QString::fromLatin1(entry.progId);
-        registry.setValue(QStringLiteral("ProgID/") + progId, clsid);
-        registry.setValue(QStringLiteral("CLSID/%1/ProgID").arg(clsid), progId);
-        registry.setValue(QStringLiteral("CLSID/%1/InprocServer").arg(clsid), library);
+        registry.Set(QStringLiteral("ProgID"), progId, clsid);
+        registry.Set(QStringLiteral("CLSID"), ClsidKey(entry, "InprocServer"), library);
+        registry.Set(QStringLiteral("CLSID"), ClsidKey(entry, "ProgID"), progId);
     }
-    registry.sync();
-    return registry.status() == QSettings::NoError ? OrvRegistry::kOk : OrvRegistry::kSelfRegClass;
+    return registry.Save(path) ? OrvRegistry::kOk : OrvRegistry::kSelfRegClass;
 }
 
 extern "C" std::int32_t DllUnregisterServer(void) {
     const QString path = OrvRegistry::Path();
     if (!QFileInfo::exists(path))
         return OrvRegistry::kOk;
+    // A FIFO or a device would hang the reader.
+    if (!QFileInfo(path).isFile())
+        return OrvRegistry::kSelfRegClass;
     const QSet<QString> keys = OwnKeys(path, OrvRegistry::LibraryPath());
     if (keys.isEmpty())
         return OrvRegistry::kOk;

@@ -1,5 +1,6 @@
 #include "app/mdMain.h"
 
+#include "app/StaleCopies.h"
 #include "backup/Backup.h"
 #include "mainwindow/Notes.h"
 #include "reminders/clsRemind.h"
@@ -42,6 +43,7 @@ bool RunStartup() {
             MsgBox(error);
         if (!OpenDatabase(&error))
             return Fail(error);
+        RemoveStaleSaveCopies();
         // Today's copy of the data; a failure shows in the tray tooltip and stops nothing.
         RunDailyBackup(Now().date());
 
@@ -134,15 +136,18 @@ void LoadSetupFlags() {
 }
 
 bool LoadTodayReminds(QString* error) {
-    // A list that cannot be read leaves the present one in place rather than an empty or partial one.
+    // A list that cannot be read leaves the present one in place rather than an empty one. A damaged row
+    // is only left out: the others still fire, and the user is told once which rows were skipped.
     // The list raises its errors (a key used twice); they end here, not in the window or timer that asked.
     try {
         const QDate day = Now().date();
-        std::optional<cReminds> today = clsRemind().GetTheseRemind(day, clsRemind::Day, error);
+        QStringList skipped;
+        std::optional<cReminds> today = clsRemind().GetTheseRemind(day, clsRemind::Day, error, &skipped);
         if (!today)
             return false;
         gReminds = std::move(*today);
         gRemindsDay = day;
+        ReportSkippedRows(skipped);
         return true;
     } catch (const std::exception& e) {
         SetError(error, QStringLiteral("今天的提醒无法载入：%1").arg(QString::fromStdString(e.what())));

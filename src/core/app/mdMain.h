@@ -28,8 +28,8 @@ bool SetAutoRun(bool on);
 void ShowDefaultWindow();
 // The day gReminds was loaded for; invalid until LoadTodayReminds first succeeds.
 extern QDate gRemindsDay;
-// Replaces gReminds with fresh records of today's reminders. False with a description when they cannot be
-// read; gReminds then stays as it was.
+// Replaces gReminds with fresh records of today's reminders. False with a description when the query fails;
+// gReminds then stays as it was. Rows that cannot be read are left out and listed in one message.
 bool LoadTodayReminds(QString* error = nullptr);
 // Takes a deleted reminder's record out of gReminds. A record that is not in today's list is no error.
 void RemoveTodayRemind(const QString& remindID);

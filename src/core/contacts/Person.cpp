@@ -66,14 +66,6 @@ QList<QPair<QString, QVariant>> WrittenColumns(const cPersonFields& fields) {
     return columns;
 }
 
-// "\" escapes the like wildcards, so a tag holding "%" or "_" matches itself.
-QString LikeContains(const QString& text) {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
 bool PersonExists(const QString& id) {
     const std::optional<RecordSet> found =
         Select(QStringLiteral("select 1 from bus_person where personID = ?"), {id});
@@ -159,7 +151,10 @@ std::optional<RecordSet> cPerson::GetPersonBySubjection(const QString& subjectio
 }
 
 std::optional<RecordSet> cPerson::GetPersonByTag(const QString& tag) const {
-    return GetRecordSet(kSelectPersons.arg(QStringLiteral("thetag like ? escape '\\'")), {LikeContains(tag)});
+    // instr has no wildcards and no pattern-length limit (like refuses patterns of 50,000 bytes); lower()
+    // folds ASCII letters only, as like does.
+    return GetRecordSet(kSelectPersons.arg(QStringLiteral("instr(lower(thetag), lower(?)) > 0")),
+                        {Text(tag)});
 }
 
 std::optional<RecordSet> cPerson::GetSubjection() const {

@@ -7,6 +7,8 @@
 
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <limits>
 
@@ -35,31 +37,37 @@ std::optional<qint16> TextToNumber(const QString& text) {
     return static_cast<qint16>(rounded);
 }
 
-// Reads the rows of a reminder query. One row that cannot be read fails the whole result.
+// Reads the rows of a reminder query. A row that cannot be read is left out and described in `skipped`,
+// so one damaged row never hides the others.
 class RecordLoader {
 public:
-    explicit RecordLoader(QString* error) : error_(error) {}
+    explicit RecordLoader(QStringList* skipped) : skipped_(skipped) {}
 
-    std::optional<cReminds> Load(const RecordSet& set) {
-        cReminds result;
-        if (set.IsEmpty())
-            return result;
+    // Steps through a bound statement and reads each row by column position, every text converted once
+    // from SQLite's own UTF-8. False when a step fails.
+    bool Load(sqlite3_stmt* row, cReminds* out) {
+        cReminds& result = *out;
         // Every row has the same columns: find them once.
-        const QSqlRecord& layout = set.rows.first();
-        for (int c = 0; c < kColumnCount; ++c)
-            index_[c] = layout.indexOf(QLatin1String(kColumnNames[c]));
-        for (const QSqlRecord& row : set.rows) {
+        for (int c = 0; c < kColumnCount; ++c) {
+            index_[c] = -1;
+            for (int i = 0; i < sqlite3_column_count(row); ++i) {
+                if (qstricmp(sqlite3_column_name(row, i), kColumnNames[c]) == 0)
+                    index_[c] = i;
+            }
+        }
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(row)) == SQLITE_ROW) {
             std::optional<cRemind> remind = Read(row);
             if (!remind)
-                return std::nullopt;
+                continue;
             const QString key = RemindKey(remind->RemindID);
             if (result.Contains(key)) {
                 Fail(kRemindID, QStringLiteral("重复的提醒编号"));
-                return std::nullopt;
+                continue;
             }
             result.Add(std::make_shared<cRemind>(std::move(*remind)), key);
         }
-        return result;
+        return step == SQLITE_DONE;
     }
 
 private:
@@ -86,10 +94,18 @@ private:
         "IsDoRemind", "IsTask",       "RemindType", "RemindText", "WorkText",
         "SoundFile",  "RemindAssort", "GroupID",    "WorkType",   "pcSound"};
 
-    QVariant Value(const QSqlRecord& row, Column c) const { return row.value(index_[c]); }
-    QString Text(const QSqlRecord& row, Column c) const { return NullToText(Value(row, c)); }
+    bool IsNull(sqlite3_stmt* row, Column c) const {
+        return index_[c] < 0 || sqlite3_column_type(row, index_[c]) == SQLITE_NULL;
+    }
+    // The value as text, the empty text for null.
+    QString Text(sqlite3_stmt* row, Column c) const {
+        if (index_[c] < 0)
+            return QString();
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, index_[c]));
+        return text ? QString::fromUtf8(text, sqlite3_column_bytes(row, index_[c])) : QString();
+    }
 
-    std::optional<cRemind> Read(const QSqlRecord& row) {
+    std::optional<cRemind> Read(sqlite3_stmt* row) {
         cRemind r;
         ok_ = true;
         id_ = Text(row, kRemindID);
@@ -114,31 +130,29 @@ private:
         return r;
     }
 
-    cMoment Moment(const QSqlRecord& row, Column c) {
-        const QVariant value = Value(row, c);
-        const std::optional<cMoment> moment =
-            value.isNull() ? std::nullopt : cMoment::FromText(value.toString());
+    cMoment Moment(sqlite3_stmt* row, Column c) {
+        const bool null = IsNull(row, c);
+        const QString text = null ? QString() : Text(row, c);
+        const std::optional<cMoment> moment = null ? std::nullopt : cMoment::FromText(text);
         if (!moment) {
-            Fail(c, value.isNull() ? QStringLiteral("值为空")
-                                   : QStringLiteral("“%1”不是日期或时间").arg(value.toString()));
+            Fail(c, null ? QStringLiteral("值为空") : QStringLiteral("“%1”不是日期或时间").arg(text));
             return cMoment();
         }
         return *moment;
     }
 
-    qint16 Number(const QSqlRecord& row, Column c) {
-        const QVariant value = Value(row, c);
-        if (value.isNull()) {
+    qint16 Number(sqlite3_stmt* row, Column c) {
+        if (IsNull(row, c)) {
             Fail(c, QStringLiteral("值为空"));
             return 0;
         }
         // Whole numbers come as numbers; anything else is read as a number in text form.
-        if (value.typeId() == QMetaType::LongLong) {
-            const qlonglong whole = value.toLongLong();
+        if (sqlite3_column_type(row, index_[c]) == SQLITE_INTEGER) {
+            const qint64 whole = sqlite3_column_int64(row, index_[c]);
             if (whole >= std::numeric_limits<qint16>::min() && whole <= std::numeric_limits<qint16>::max())
                 return static_cast<qint16>(whole);
         }
-        return NumberFromText(value.toString(), c);
+        return NumberFromText(Text(row, c), c);
     }
 
     qint16 NumberFromText(const QString& text, Column c) {
@@ -152,26 +166,34 @@ private:
     }
 
     void Fail(Column c, const QString& why) {
-        if (ok_)
-            SetError(error_, QStringLiteral("提醒记录 %1 的 %2 无法读取：%3")
+        if (ok_ && skipped_)
+            skipped_->append(QStringLiteral("提醒记录 %1 的 %2 无法读取：%3")
                                  .arg(id_, QLatin1String(kColumnNames[c]), why));
         ok_ = false;
     }
 
-    QString* error_;
+    QStringList* skipped_;
     int index_[kColumnCount] = {};
     QString id_;
     bool ok_ = true;
 };
 
-std::optional<cReminds> Query(const QString& statement, const QVariantList& values, QString* error) {
-    QSqlError sqlError;
-    const std::optional<RecordSet> set = Select(statement, values, &sqlError);
-    if (!set) {
-        SetError(error, ErrorText(sqlError));
+std::optional<cReminds> Query(const QString& statement, const QVariantList& values, QString* error,
+                              QStringList* skipped) {
+    QString prepareError;
+    sqlite3_stmt* rows = PreparedStatement(statement, values, &prepareError);
+    if (rows == nullptr) {
+        SetError(error, prepareError);
         return std::nullopt;
     }
-    return RecordLoader(error).Load(*set);
+    cReminds result;
+    const bool read = RecordLoader(skipped).Load(rows, &result);
+    if (!read)
+        SetError(error, StatementError(rows));
+    sqlite3_reset(rows);
+    if (!read)
+        return std::nullopt;
+    return result;
 }
 
 // The day of row i of a series: i units of the kind after the start day, each computed from the start day.
@@ -192,9 +214,10 @@ QDate SeriesDay(QChar kind, const QDate& start, int i) {
 }
 } // namespace
 
-std::optional<cReminds> clsRemind::GetByID(const QString& remindID, QString* error) const {
-    return Query(QStringLiteral("select %1 from tRemind where RemindID = ?").arg(kColumns), {remindID},
-                 error);
+std::optional<cReminds> clsRemind::GetByID(const QString& remindID, QString* error,
+                                           QStringList* skipped) const {
+    return Query(QStringLiteral("select %1 from tRemind where RemindID = ?").arg(kColumns), {remindID}, error,
+                 skipped);
 }
 
 QString clsRemind::Add(const QString& RemindType, const QTime& RemindTime, const QDate& startDay,
@@ -243,7 +266,7 @@ QString clsRemind::Add(const QString& RemindType, const QTime& RemindTime, const
                                      TypeValue,
                                      RemindAssort};
         for (int v = 0; v < values.size(); ++v)
-            insert.bindValue(v, values.at(v));
+            insert.bindValue(v, StoredValue(values.at(v)));
         if (!insert.exec()) {
             SetError(error, ErrorText(insert.lastError()));
             return QString(); // the transaction rolls back: no part of the series stays
@@ -305,7 +328,8 @@ bool clsRemind::DelGroupID(const QString& groupID, const std::optional<QDate>& f
     return Execute(QStringLiteral("delete from tRemind where GroupID = ?"), {groupID}) > 0;
 }
 
-std::optional<cReminds> clsRemind::GetTheseRemind(const QDate& day, int period, QString* error) const {
+std::optional<cReminds> clsRemind::GetTheseRemind(const QDate& day, int period, QString* error,
+                                                  QStringList* skipped) const {
     if (!day.isValid()) {
         SetError(error, QStringLiteral("查询的日期无效。"));
         return std::nullopt;
@@ -339,7 +363,7 @@ std::optional<cReminds> clsRemind::GetTheseRemind(const QDate& day, int period, 
             "or (RemindType >= 'A' and RemindType < 'B') or (RemindType >= 'a' and RemindType < 'b') "
             "order by RemindTime")
             .arg(kColumns);
-    return Query(statement, {DayText(day), DayText(first), DayText(next)}, error);
+    return Query(statement, {DayText(day), DayText(first), DayText(next)}, error, skipped);
 }
 
 bool clsRemind::SetIsDoRemind(const QString& remindID, qint16 state) {
@@ -347,7 +371,7 @@ bool clsRemind::SetIsDoRemind(const QString& remindID, qint16 state) {
                    {state, remindID}) >= 0;
 }
 
-std::optional<cReminds> clsRemind::GetNoRemind(const QDateTime& now) const {
+std::optional<cReminds> clsRemind::GetNoRemind(const QDateTime& now, QStringList* skipped) const {
     if (!now.isValid())
         return std::nullopt;
     const QString today = DayText(now.date());
@@ -356,12 +380,12 @@ std::optional<cReminds> clsRemind::GetNoRemind(const QDateTime& now) const {
         Query(QStringLiteral("select %1 from tRemind where IsDoRemind = 0 and "
                              "(RemindDate < ? or (RemindDate = ? and RemindTime < ?))")
                   .arg(kColumns),
-              {today, today, minute}, nullptr);
+              {today, today, minute}, nullptr, skipped);
     if (!result || result->Count() == 0)
         return std::nullopt;
     return result;
 }
 
-std::optional<cReminds> GetMissedReminds(const QDateTime& now) {
-    return clsRemind().GetNoRemind(now);
+std::optional<cReminds> GetMissedReminds(const QDateTime& now, QStringList* skipped) {
+    return clsRemind().GetNoRemind(now, skipped);
 }

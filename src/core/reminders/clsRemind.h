@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <optional>
@@ -12,16 +13,19 @@
 // The reminder store: the only code that reads or writes tRemind. It keeps no state; make one for each use.
 //
 // Writing operations report failure through their result only and show nothing. The reading operations
-// GetByID and GetTheseRemind fail as a whole: a failing query, a period other than 1 to 3 or a row that
-// cannot be read (a null or non-numeric IsShowForm, FormType, IsDoRemind, IsTask, WorkType or pcSound, a
-// RemindTime or RemindDate that is not a date or time) gives none with a description in `error`, never a
-// partial list.
+// GetByID and GetTheseRemind give none with a description in `error` when the query fails or the period is
+// not 1 to 3. A row that cannot be read (a null or non-numeric IsShowForm, FormType, IsDoRemind, IsTask,
+// WorkType or pcSound, a RemindTime or RemindDate that is not a date or time, a RemindID met twice) is left
+// out of the result and left as it is in the table; each reading operation appends one line per such row,
+// naming it and why, to `skipped` (ReportSkippedRows shows them), so one damaged row never hides the others.
+// Every out-parameter may be null.
 class clsRemind {
 public:
     enum Period { Day = 1, Week = 2, Month = 3 };
 
     // The row of that RemindID (an empty collection when there is none).
-    std::optional<cReminds> GetByID(const QString& remindID, QString* error = nullptr) const;
+    std::optional<cReminds> GetByID(const QString& remindID, QString* error = nullptr,
+                                    QStringList* skipped = nullptr) const;
 
     // Writes a reminder as the rows of its series and returns the RemindID of the first row, or the empty
     // text on failure. The kind letter of the type chooses the step (D day, W week, M calendar month, Y
@@ -52,15 +56,16 @@ public:
     // The reminders of the day, of its week (Sunday to Saturday) or of its month, ordered by RemindTime.
     // Beside the rows of TypeValue 0 or empty within the period, it returns every row of type exactly "D"
     // dated on or after the day, and every start-up reminder.
-    std::optional<cReminds> GetTheseRemind(const QDate& day, int period, QString* error = nullptr) const;
+    std::optional<cReminds> GetTheseRemind(const QDate& day, int period, QString* error = nullptr,
+                                           QStringList* skipped = nullptr) const;
 
     // Sets IsDoRemind of one row (1 dealt with, 0 not, -1 acknowledged). False on an error.
     bool SetIsDoRemind(const QString& remindID, qint16 state);
 
     // The rows not dealt with (IsDoRemind 0) whose day is before the day of `now`, or is that day with a
     // RemindTime before the minute of `now`. None when there is none or on an error.
-    std::optional<cReminds> GetNoRemind(const QDateTime& now) const;
+    std::optional<cReminds> GetNoRemind(const QDateTime& now, QStringList* skipped = nullptr) const;
 };
 
 // GetNoRemind of a fresh store.
-std::optional<cReminds> GetMissedReminds(const QDateTime& now);
+std::optional<cReminds> GetMissedReminds(const QDateTime& now, QStringList* skipped = nullptr);

@@ -5,13 +5,76 @@
 #include "services/ProgramFolder.h"
 #include "store/Schema.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>
 
+#include <sqlite3.h>
+
+#include <memory>
+
 namespace {
 const QString kConnectionName = QStringLiteral("gConn");
+
+// Statements prepared once on the shared connection, until it closes. Never destroyed at exit: the driver
+// may be gone by then, and the process ends anyway.
+QHash<QString, QSqlQuery*>& PreparedCache() {
+    static auto* const cache = new QHash<QString, QSqlQuery*>;
+    return *cache;
+}
+
+// The same for statements that go to SQLite directly.
+QHash<QString, sqlite3_stmt*>& RawCache() {
+    static auto* const cache = new QHash<QString, sqlite3_stmt*>;
+    return *cache;
+}
+
+void ClearPreparedCache() {
+    QHash<QString, QSqlQuery*>& cache = PreparedCache();
+    qDeleteAll(cache);
+    cache.clear();
+    QHash<QString, sqlite3_stmt*>& raw = RawCache();
+    for (sqlite3_stmt* statement : std::as_const(raw))
+        sqlite3_finalize(statement);
+    raw.clear();
+}
+
+// SQLite's own handle of the shared connection (Qt's driver uses the system's libsqlite3 too).
+sqlite3* RawConnection() {
+    const QSqlDatabase db = gConn();
+    if (!db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+bool BindRaw(sqlite3_stmt* statement, int index, const QVariant& value) {
+    if (value.isNull() || !value.isValid())
+        return sqlite3_bind_null(statement, index) == SQLITE_OK;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(statement, index, value.toLongLong()) == SQLITE_OK;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(statement, index, value.toDouble()) == SQLITE_OK;
+    default: {
+        const QByteArray text = ReplaceLoneSurrogates(value.toString()).toUtf8();
+        return sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT) ==
+               SQLITE_OK;
+    }
+    }
+}
 
 std::optional<QSqlQuery> Run(const QString& statement, const QVariantList& values, QSqlError* error) {
     QSqlQuery query(gConn());
@@ -22,7 +85,7 @@ std::optional<QSqlQuery> Run(const QString& statement, const QVariantList& value
         return std::nullopt;
     }
     for (const QVariant& value : values)
-        query.addBindValue(value);
+        query.addBindValue(StoredValue(value));
     if (!query.exec()) {
         if (error)
             *error = query.lastError();
@@ -31,6 +94,31 @@ std::optional<QSqlQuery> Run(const QString& statement, const QVariantList& value
     return query;
 }
 
+// SQLite opens a file it may not write read-only without a word, and every later save would fail. Writing
+// the schema version as it is, inside a transaction that is rolled back, tells, and changes nothing.
+bool CheckWritable(const QString& path, QString* error) {
+    constexpr auto kReadOnly = QLatin1String("8"); // SQLITE_READONLY
+    QSqlError sqlError;
+    bool written = false;
+    if (Execute(QStringLiteral("begin immediate"), {}, &sqlError) >= 0) {
+        const std::optional<RecordSet> version = Select(QStringLiteral("pragma user_version"), {}, &sqlError);
+        written =
+            version && !version->IsEmpty() &&
+            Execute(QStringLiteral("pragma user_version = %1").arg(version->rows.first().value(0).toInt()),
+                    {}, &sqlError) >= 0;
+        Execute(QStringLiteral("rollback"));
+    }
+    if (written)
+        return true;
+    if (sqlError.nativeErrorCode() == kReadOnly)
+        *error =
+            QStringLiteral("数据库文件只读：%1\nQuillon 无法在其中保存任何内容。请让当前用户可以写入这个文件"
+                           "（以及它所在的文件夹）后再启动 Quillon；文件未做任何改动。")
+                .arg(QDir::toNativeSeparators(path));
+    else
+        *error = QStringLiteral("数据库 %1 无法使用：%2").arg(path, ErrorText(sqlError));
+    return false;
+}
 } // namespace
 
 QString ErrorText(const QSqlError& error) {
@@ -71,8 +159,10 @@ bool OpenDatabase(QString* error) {
             return false;
         }
     }
-    // Private whether new or old; an owner's read-only file stays read-only.
-    QFile::setPermissions(path, QFile::permissions(path) & (QFile::ReadOwner | QFile::WriteOwner));
+    if (!CheckWritable(path, error)) {
+        CloseDatabase();
+        return false;
+    }
 
     QString schemaError;
     if (!PrepareSchema(&schemaError)) {
@@ -80,10 +170,13 @@ bool OpenDatabase(QString* error) {
         CloseDatabase();
         return false;
     }
+    // Private whether new or old, once it is known to be ours: a file that is refused keeps its mode.
+    QFile::setPermissions(path, QFile::permissions(path) & (QFile::ReadOwner | QFile::WriteOwner));
     return true;
 }
 
 void CloseDatabase() {
+    ClearPreparedCache();
     if (QSqlDatabase::contains(kConnectionName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(kConnectionName, false);
@@ -94,6 +187,66 @@ void CloseDatabase() {
     }
 }
 
+QSqlQuery* PreparedQuery(const QString& statement, const QVariantList& values, QSqlError* error) {
+    QHash<QString, QSqlQuery*>& cache = PreparedCache();
+    QSqlQuery* query = cache.value(statement);
+    if (query == nullptr) {
+        auto fresh = std::make_unique<QSqlQuery>(gConn());
+        fresh->setForwardOnly(true);
+        if (!fresh->prepare(statement)) {
+            if (error)
+                *error = fresh->lastError();
+            return nullptr;
+        }
+        query = fresh.release();
+        cache.insert(statement, query);
+    }
+    for (int i = 0; i < values.size(); ++i)
+        query->bindValue(i, StoredValue(values.at(i)));
+    if (!query->exec()) {
+        if (error)
+            *error = query->lastError();
+        query->finish();
+        return nullptr;
+    }
+    return query;
+}
+
+sqlite3_stmt* PreparedStatement(const QString& statement, const QVariantList& values, QString* error) {
+    sqlite3* db = RawConnection();
+    if (db == nullptr) {
+        if (error)
+            *error = QStringLiteral("数据库没有打开。");
+        return nullptr;
+    }
+    QHash<QString, sqlite3_stmt*>& cache = RawCache();
+    sqlite3_stmt* prepared = cache.value(statement);
+    if (prepared == nullptr) {
+        const QByteArray text = statement.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &prepared, nullptr) != SQLITE_OK) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(prepared);
+            return nullptr;
+        }
+        cache.insert(statement, prepared);
+    }
+    sqlite3_reset(prepared);
+    sqlite3_clear_bindings(prepared);
+    for (int i = 0; i < values.size(); ++i) {
+        if (!BindRaw(prepared, i + 1, values.at(i))) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(db));
+            return nullptr;
+        }
+    }
+    return prepared;
+}
+
+QString StatementError(sqlite3_stmt* statement) {
+    return QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement)));
+}
+
 QString ToSqlText(const QString& text) {
     QString result = text;
     result.replace(QLatin1Char('\''), QLatin1String("''"));
@@ -101,15 +254,17 @@ QString ToSqlText(const QString& text) {
 }
 
 std::optional<RecordSet> Select(const QString& statement, const QVariantList& values, QSqlError* error) {
-    std::optional<QSqlQuery> query = Run(statement, values, error);
-    if (!query)
+    QSqlQuery* query = PreparedQuery(statement, values, error);
+    if (query == nullptr)
         return std::nullopt;
     RecordSet set;
     while (query->next())
         set.rows.append(query->record());
-    if (query->lastError().isValid()) {
+    const QSqlError failed = query->lastError();
+    query->finish();
+    if (failed.isValid()) {
         if (error)
-            *error = query->lastError();
+            *error = failed;
         return std::nullopt;
     }
     return set;
@@ -145,13 +300,63 @@ QString NullToText(const QVariant& value) {
 }
 
 QString GetNewID() {
-    // One counter for the whole run; it is not tied to the second.
+    // One counter for the whole run; it is not tied to the second. The time part never goes back (the clock
+    // may), and where the counter wraps within one second it moves on by a second, so every identifier is
+    // greater than the one before and a thousand adds in one second do not meet an identifier already used.
     static qint16 counter = 0;
-    if (counter >= 999)
+    static QDateTime last;
+    QDateTime second = Now();
+    second = second.addMSecs(-second.time().msec());
+    if (!last.isValid() || second > last)
+        last = second;
+    if (counter >= 999) {
         counter = 0;
+        if (second <= last)
+            last = last.addSecs(1);
+    }
     ++counter;
-    return Now().toString(QStringLiteral("yyyyMMddHHmmss")) +
+    return last.toString(QStringLiteral("yyyyMMddHHmmss")) +
            QStringLiteral("%1").arg(counter, 3, 10, QLatin1Char('0'));
+}
+
+QString ReplaceLoneSurrogates(const QString& text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    // Most texts have no surrogate at all: hand them back without a copy.
+    while (i < n && !text.at(i).isSurrogate())
+        ++i;
+    if (i == n)
+        return text;
+    QString result = text.left(i);
+    result.reserve(n);
+    for (; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            result.append(c);
+            result.append(text.at(++i));
+        } else if (c.isSurrogate()) {
+            result.append(QChar(QChar::ReplacementCharacter));
+        } else {
+            result.append(c);
+        }
+    }
+    return result;
+}
+
+QVariant StoredValue(const QVariant& value) {
+    // SQLite reads a high surrogate without its partner as the first half of a pair and takes the next
+    // character with it; the text is stored as the user sees it instead, with U+FFFD for the half.
+    if (value.typeId() == QMetaType::QString && !value.isNull())
+        return ReplaceLoneSurrogates(value.toString());
+    return value;
+}
+
+void ReportSkippedRows(const QStringList& skipped) {
+    if (skipped.isEmpty())
+        return;
+    MsgBox(QStringLiteral("有 %1 条记录无法读取，已跳过；它们在数据库中保持原样：\n%2")
+               .arg(skipped.size())
+               .arg(skipped.join(QLatin1Char('\n'))));
 }
 
 QString KeyToID(const QString& key) {

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -41,6 +42,22 @@ std::optional<RecordSet> GetRecordSet(const QString& statement, const QVariantLi
 std::optional<RecordSet> Select(const QString& statement, const QVariantList& values = {},
                                 QSqlError* error = nullptr);
 
+// Runs a query that is prepared once on the shared connection and kept until the connection closes: the
+// reading operations that run often. Bound with StoredValue and executed; read it forward by column
+// position, then call finish(). Null with the error on failure. The query belongs to the cache: never
+// delete it, and do not hold it across another call for the same statement.
+QSqlQuery* PreparedQuery(const QString& statement, const QVariantList& values, QSqlError* error = nullptr);
+
+// The reading path that runs most (the reminder lists): a statement prepared once on the shared connection
+// through SQLite's own interface and kept until the connection closes, reset and bound (texts as with
+// StoredValue) for this call, ready to step. Step it with sqlite3_step, read columns by position, and
+// sqlite3_reset it when done. Null with the description in `error` on failure. Include <sqlite3.h> to use.
+struct sqlite3_stmt;
+sqlite3_stmt* PreparedStatement(const QString& statement, const QVariantList& values,
+                                QString* error = nullptr);
+// The database's description of the last error of the statement's connection.
+QString StatementError(sqlite3_stmt* statement);
+
 // Runs a statement with bound values. Returns the rows affected, or -1 on an error; shows nothing.
 int Execute(const QString& statement, const QVariantList& values = {}, QSqlError* error = nullptr);
 
@@ -51,8 +68,20 @@ bool DelByKey(const QString& table, const QString& keyColumn, const QString& key
 // The value as text, or the empty text for null.
 QString NullToText(const QVariant& value);
 
-// "yyyyMMddHHmmss" of the clock's now, followed by a program-wide counter 001..999 that wraps.
+// "yyyyMMddHHmmss" of the clock's now, followed by a program-wide counter 001..999 that wraps. Each one is
+// greater than the one before: the time part never goes back, and moves on by a second where the counter
+// wraps within the same second.
 QString GetNewID();
+
+// The text with every UTF-16 surrogate that has no partner replaced by U+FFFD.
+QString ReplaceLoneSurrogates(const QString& text);
+// A value as it is bound to a statement: texts without lone surrogates (ReplaceLoneSurrogates), anything
+// else unchanged. Select and Execute bind through it; a store that binds by itself does the same.
+QVariant StoredValue(const QVariant& value);
+
+// One message that lists the rows a reading operation skipped because they could not be read.
+// Nothing is shown for an empty list.
+void ReportSkippedRows(const QStringList& skipped);
 
 // A list key without its first letter ("K2009..." -> "2009...").
 QString KeyToID(const QString& key);

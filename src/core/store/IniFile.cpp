@@ -113,6 +113,16 @@ QString DecodeValue(const QByteArray& raw) {
 bool HasLineBreak(const QString& text) {
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
+
+// A key the file can hold is read back as the same key: a reader trims it, skips comment lines and takes
+// a line that opens with "[" for a section.
+bool IsWritableKey(const QString& key) {
+    if (key.isEmpty() || key.toUtf8().trimmed().size() != key.toUtf8().size() || HasLineBreak(key) ||
+        key.contains(QLatin1Char('=')))
+        return false;
+    const QChar first = key.front();
+    return first != QLatin1Char(';') && first != QLatin1Char('#') && first != QLatin1Char('[');
+}
 } // namespace
 
 QString ReadIniString(const QString& section, const QString& key, const QString& file) {
@@ -128,8 +138,8 @@ QString ReadIniString(const QString& section, const QString& key, const QString&
 
 bool WriteIniString(const QString& section, const QString& key, const QString& value, const QString& file) {
     // A line break, or a key or section that the file's syntax cannot hold, would corrupt the file.
-    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) || key.trimmed().isEmpty() ||
-        key.contains(QLatin1Char('=')) || section.contains(QLatin1Char(']')))
+    if (HasLineBreak(section) || HasLineBreak(value) || !IsWritableKey(key) ||
+        section.contains(QLatin1Char(']')))
         return false;
 
     QByteArray bytes;

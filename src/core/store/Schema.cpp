@@ -4,32 +4,90 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
-const QStringList kTables = {
-    QStringLiteral("create table if not exists tRemind ("
-                   "RemindID text primary key not null, GroupID text, RemindType text, RemindTime text, "
-                   "RemindDate text, IsShowForm integer, FormType integer, RemindText text, "
-                   "WorkType integer, WorkText text, SoundFile text, IsTask integer, pcSound text, "
-                   "TypeValue integer, RemindAssort text, IsDoRemind integer default 0)"),
-    QStringLiteral("create table if not exists tTask ("
-                   "TaskID text primary key not null, TaskType integer, TaskTime text, TaskValue integer, "
-                   "TaskName text, TaskContent text, TaskPrament text, DoState integer default 0)"),
-    QStringLiteral("create table if not exists pSetup ("
-                   "SetupName text primary key not null, SetupValue text)"),
+// One of our tables: its columns with their types, then the constraints over several columns.
+struct Table {
+    QString name;
+    QStringList columns;
+    QString constraints;
+
+    QString CreateStatement() const {
+        QString body = columns.join(QStringLiteral(", "));
+        if (!constraints.isEmpty())
+            body += QStringLiteral(", ") + constraints;
+        return QStringLiteral("create table if not exists %1 (%2)").arg(name, body);
+    }
+};
+
+// The name of a column definition is its first word.
+QString ColumnName(const QString& definition) {
+    return definition.section(QLatin1Char(' '), 0, 0);
+}
+
+const QList<Table> kTables = {
+    {QStringLiteral("tRemind"),
+     {QStringLiteral("RemindID text primary key not null"), QStringLiteral("GroupID text"),
+      QStringLiteral("RemindType text"), QStringLiteral("RemindTime text"), QStringLiteral("RemindDate text"),
+      QStringLiteral("IsShowForm integer"), QStringLiteral("FormType integer"),
+      QStringLiteral("RemindText text"), QStringLiteral("WorkType integer"), QStringLiteral("WorkText text"),
+      QStringLiteral("SoundFile text"), QStringLiteral("IsTask integer"), QStringLiteral("pcSound text"),
+      QStringLiteral("TypeValue integer"), QStringLiteral("RemindAssort text"),
+      QStringLiteral("IsDoRemind integer default 0")},
+     {}},
+    {QStringLiteral("tTask"),
+     {QStringLiteral("TaskID text primary key not null"), QStringLiteral("TaskType integer"),
+      QStringLiteral("TaskTime text"), QStringLiteral("TaskValue integer"), QStringLiteral("TaskName text"),
+      QStringLiteral("TaskContent text"), QStringLiteral("TaskPrament text"),
+      QStringLiteral("DoState integer default 0")},
+     {}},
+    {QStringLiteral("pSetup"),
+     {QStringLiteral("SetupName text primary key not null"), QStringLiteral("SetupValue text")},
+     {}},
     // A key over both columns and no empty value: every remembered list shows each value once.
-    QStringLiteral("create table if not exists AutoRecord ("
-                   "RecordCode text not null, RecordValue text not null check (trim(RecordValue) <> ''), "
-                   "primary key (RecordCode, RecordValue))"),
-    QStringLiteral("create table if not exists bus_person ("
-                   "personID text primary key not null, personName text, sex text, birthday text, "
-                   "subjection text, thetag text, mobilePhone text, fixedPhone text, EMail text, "
-                   "address text, city text, province text, postcode text, country text, ICQ text, "
-                   "MSN text, QQ text, homepage text, company text, Position text, fax text, "
-                   "comfixedPhone text, commobilePhone text, comEMail text, comhomepage text, "
-                   "comaddress text, comcity text, comprovince text, compostcode text, comcountry text, "
-                   "memorandum text, IDCard text)"),
-    QStringLiteral("create table if not exists bus_tag ("
-                   "tag_id integer primary key autoincrement, tag_name text unique, tag_count integer)"),
+    {QStringLiteral("AutoRecord"),
+     {QStringLiteral("RecordCode text not null"),
+      QStringLiteral("RecordValue text not null check (trim(RecordValue) <> '')")},
+     QStringLiteral("primary key (RecordCode, RecordValue)")},
+    {QStringLiteral("bus_person"),
+     {QStringLiteral("personID text primary key not null"),
+      QStringLiteral("personName text"),
+      QStringLiteral("sex text"),
+      QStringLiteral("birthday text"),
+      QStringLiteral("subjection text"),
+      QStringLiteral("thetag text"),
+      QStringLiteral("mobilePhone text"),
+      QStringLiteral("fixedPhone text"),
+      QStringLiteral("EMail text"),
+      QStringLiteral("address text"),
+      QStringLiteral("city text"),
+      QStringLiteral("province text"),
+      QStringLiteral("postcode text"),
+      QStringLiteral("country text"),
+      QStringLiteral("ICQ text"),
+      QStringLiteral("MSN text"),
+      QStringLiteral("QQ text"),
+      QStringLiteral("homepage text"),
+      QStringLiteral("company text"),
+      QStringLiteral("Position text"),
+      QStringLiteral("fax text"),
+      QStringLiteral("comfixedPhone text"),
+      QStringLiteral("commobilePhone text"),
+      QStringLiteral("comEMail text"),
+      QStringLiteral("comhomepage text"),
+      QStringLiteral("comaddress text"),
+      QStringLiteral("comcity text"),
+      QStringLiteral("comprovince text"),
+      QStringLiteral("compostcode text"),
+      QStringLiteral("comcountry text"),
+      QStringLiteral("memorandum text"),
+      QStringLiteral("IDCard text")},
+     {}},
+    {QStringLiteral("bus_tag"),
+     {QStringLiteral("tag_id integer primary key autoincrement"), QStringLiteral("tag_name text unique"),
+      QStringLiteral("tag_count integer")},
+     {}},
 };
 
 const QStringList kIndexes = {
@@ -47,6 +105,59 @@ const QStringList kTaskCategories = {
     QStringLiteral("未知"), QStringLiteral("工作"), QStringLiteral("家庭"), QStringLiteral("成长"),
     QStringLiteral("人际"), QStringLiteral("健康"), QStringLiteral("财务"),
 };
+// Another program's database, or one of ours that has lost a column, is refused before anything is written.
+bool CheckTables(QString* error) {
+    QSqlError sqlError;
+    const std::optional<RecordSet> tables =
+        Select(QStringLiteral("select name from sqlite_master where type = 'table' and name not like "
+                              "'sqlite\\_%' escape '\\'"),
+               {}, &sqlError);
+    if (!tables) {
+        *error = ErrorText(sqlError);
+        return false;
+    }
+    QStringList present;
+    for (const QSqlRecord& row : tables->rows)
+        present.append(row.value(0).toString());
+    if (present.isEmpty())
+        return true;
+
+    QStringList missing;
+    bool anyOfOurs = false;
+    for (const Table& table : kTables) {
+        const auto found = std::find_if(present.cbegin(), present.cend(), [&table](const QString& name) {
+            return name.compare(table.name, Qt::CaseInsensitive) == 0;
+        });
+        if (found == present.cend())
+            continue;
+        anyOfOurs = true;
+        const std::optional<RecordSet> info =
+            Select(QStringLiteral("select name from pragma_table_info(?)"), {*found}, &sqlError);
+        if (!info) {
+            *error = ErrorText(sqlError);
+            return false;
+        }
+        QStringList columns;
+        for (const QSqlRecord& row : info->rows)
+            columns.append(row.value(0).toString());
+        for (const QString& definition : table.columns) {
+            const QString column = ColumnName(definition);
+            if (!columns.contains(column, Qt::CaseInsensitive))
+                missing.append(QStringLiteral("表 %1 缺少列 %2").arg(*found, column));
+        }
+    }
+    if (!anyOfOurs) {
+        *error =
+            QStringLiteral("这不是 Quillon 的数据库：其中的表（%1）都不是 Quillon 的。文件未做任何改动。")
+                .arg(present.join(QStringLiteral("、")));
+        return false;
+    }
+    if (!missing.isEmpty()) {
+        *error = missing.join(QStringLiteral("；")) + QStringLiteral("。文件未做任何改动。");
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 QStringList SchemaTables() {
@@ -71,6 +182,16 @@ bool PrepareSchema(QString* error) {
     }
     const int userVersion = version->rows.first().value(0).toInt();
     const bool fresh = catalogue->rows.first().value(0).toInt() == 0;
+    // Everything that would make us refuse the file is checked before the first change to it.
+    if (userVersion > kSchemaVersion) {
+        *error = QStringLiteral("它由更新版本的 Quillon 建立（数据库版本 %1，本程序只认识到版本 %2）。"
+                                "请使用更新版本的 Quillon；文件未做任何改动。")
+                     .arg(userVersion)
+                     .arg(kSchemaVersion);
+        return false;
+    }
+    if (!CheckTables(error))
+        return false;
 
     Execute(QStringLiteral("pragma synchronous = full"));
     Transaction transaction;
@@ -78,12 +199,14 @@ bool PrepareSchema(QString* error) {
         *error = ErrorText(gConn().lastError());
         return false;
     }
-    for (const QStringList* statements : {&kTables, &kIndexes}) {
-        for (const QString& statement : *statements) {
-            if (Execute(statement, {}, &sqlError) < 0) {
-                *error = ErrorText(sqlError);
-                return false;
-            }
+    QStringList statements;
+    for (const Table& table : kTables)
+        statements.append(table.CreateStatement());
+    statements += kIndexes;
+    for (const QString& statement : statements) {
+        if (Execute(statement, {}, &sqlError) < 0) {
+            *error = ErrorText(sqlError);
+            return false;
         }
     }
     if (fresh) {

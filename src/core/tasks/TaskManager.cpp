@@ -108,7 +108,7 @@ bool cTaskManager::ChangeState(const QString& id, qint16 state) const {
     return Execute(QStringLiteral("update tTask set DoState = ? where TaskID = ?"), {state, id}) >= 0;
 }
 
-cTasks cTaskManager::GetTask(const cTaskCondition& condition) const {
+cTasks cTaskManager::GetTask(const cTaskCondition& condition, QStringList* skipped) const {
     QStringList where;
     QVariantList values;
     if (condition.taskId) {
@@ -136,24 +136,25 @@ cTasks cTaskManager::GetTask(const cTaskCondition& condition) const {
 
     // Read row by row by position: a list of the week is read often, and whole records cost more.
     cTasks tasks;
-    QSqlQuery query(gConn());
-    query.setForwardOnly(true);
-    if (!query.prepare(statement))
+    QSqlQuery* rows = PreparedQuery(statement, values);
+    if (rows == nullptr)
         return tasks;
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        return tasks;
-    while (query.next()) {
+    const QSqlQuery& query = *rows;
+    while (rows->next()) {
         auto task = std::make_shared<cTask>();
-        if (!ReadTask(query, task.get()))
-            break;
+        if (!ReadTask(query, task.get())) {
+            if (skipped)
+                skipped->append(QStringLiteral("任务记录 %1 的 TaskTime 无法读取：“%2”不是日期和时间")
+                                    .arg(task->TaskID, NullToText(query.value(kTime))));
+            continue;
+        }
         tasks.Add(task);
     }
+    rows->finish();
     return tasks;
 }
 
-cTasks cTaskManager::GetTaskData(qint16 kind, const QDate& date) const {
+cTasks cTaskManager::GetTaskData(qint16 kind, const QDate& date, QStringList* skipped) const {
     if (!date.isValid())
         return cTasks();
     PeriodKind period;
@@ -171,5 +172,5 @@ cTasks cTaskManager::GetTaskData(qint16 kind, const QDate& date) const {
         return cTasks();
     }
     const DatePeriod days = PeriodOf(date, period);
-    return GetTask(cTaskCondition::InPeriod(kind, Midnight(days.first), Midnight(days.next)));
+    return GetTask(cTaskCondition::InPeriod(kind, Midnight(days.first), Midnight(days.next)), skipped);
 }

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -42,13 +43,16 @@ public:
     // Sets DoState of the row of `id`. True when the statement ran, whether or not a row matched.
     bool ChangeState(const QString& id, qint16 state) const;
 
-    // The tasks that satisfy the condition, in the order they were added. On a failure the
-    // collection holds the rows read before it.
-    cTasks GetTask(const cTaskCondition& condition) const;
+    // The tasks that satisfy the condition, in the order they were added; empty when the query fails.
+    // A row whose TaskTime is not a date and time is left out (and left as it is in the table), with one
+    // line naming it appended to `skipped` (which may be null; ReportSkippedRows shows the lines).
+    cTasks GetTask(const cTaskCondition& condition, QStringList* skipped = nullptr) const;
 
     // The tasks of one kind in the period of that kind that holds `date` (its time of day is ignored):
     // kind 0 the calendar year, 1 the calendar month, 2 the week from Sunday to Saturday.
-    // Any other kind, or an invalid date, gives an empty collection.
-    cTasks GetTaskData(qint16 kind, const QDate& date) const;
-    cTasks GetTaskData(qint16 kind, const QDateTime& date) const { return GetTaskData(kind, date.date()); }
+    // Any other kind, or an invalid date, gives an empty collection. Unreadable rows as with GetTask.
+    cTasks GetTaskData(qint16 kind, const QDate& date, QStringList* skipped = nullptr) const;
+    cTasks GetTaskData(qint16 kind, const QDateTime& date, QStringList* skipped = nullptr) const {
+        return GetTaskData(kind, date.date(), skipped);
+    }
 };

@@ -4,11 +4,11 @@
 #include "services/MessageBox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
 #include <QMetaMethod>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -55,16 +55,93 @@ GetClassObject LoadEntryPoint(const QString& path, QString* error) {
     return entry;
 }
 
-QString FindKey(QSettings& registry, const QString& group, const QString& name) {
-    registry.beginGroup(group);
-    const QStringList keys = registry.childKeys();
-    registry.endGroup();
-    for (const QString& key : keys) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return key;
+// The entries of the component registry, an ini file in the form QSettings writes ("%7B" for "{", "\\" for
+// "/" in keys). Comments, lines without "=" and anything else that is not an entry are passed over, so a
+// line the user added never stops the controls from loading. Sections and keys without regard to case.
+class Registry {
+public:
+    // False with a description when the file is not a regular file (a FIFO or a device would hang start-up)
+    // or cannot be read; a missing file is an empty registry.
+    bool Load(const QString& path, QString* error) {
+        const QFileInfo info(path);
+        if (!info.exists())
+            return true;
+        if (!info.isFile()) {
+            SetError(
+                error,
+                QStringLiteral("控件注册表 %1 不是普通文件，无法读取。").arg(QDir::toNativeSeparators(path)));
+            return false;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            SetError(error, QStringLiteral("控件注册表 %1 无法读取：%2")
+                                .arg(QDir::toNativeSeparators(path), file.errorString()));
+            return false;
+        }
+        QString section;
+        for (const QByteArray& raw : file.readAll().split('\n')) {
+            const QByteArray line = raw.trimmed();
+            if (line.startsWith('[') && line.endsWith(']')) {
+                section = Unescaped(line.mid(1, line.size() - 2)).toLower();
+                continue;
+            }
+            const qsizetype equals = line.indexOf('=');
+            if (line.startsWith(';') || line.startsWith('#') || equals <= 0)
+                continue;
+            const QString key = section + QLatin1Char('/') + Unescaped(line.left(equals)).toLower();
+            if (!entries_.contains(key)) // the first entry counts, as with QSettings
+                entries_.insert(key, Value(line.mid(equals + 1)));
+        }
+        return true;
     }
-    return {};
-}
+
+    QString Value(const QString& section, const QString& key) const {
+        return entries_.value(section.toLower() + QLatin1Char('/') + key.toLower());
+    }
+
+private:
+    static QString Unescaped(const QByteArray& raw) {
+        QByteArray bytes = raw.trimmed();
+        bytes.replace('\\', '/');
+        QString text;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            bool ok = false;
+            if (bytes[i] == '%' && i + 5 < bytes.size() && bytes[i + 1] == 'U') {
+                const ushort unit = bytes.mid(i + 2, 4).toUShort(&ok, 16);
+                if (ok) {
+                    text += QChar(unit);
+                    i += 5;
+                    continue;
+                }
+            }
+            if (bytes[i] == '%' && i + 2 < bytes.size()) {
+                const ushort byte = bytes.mid(i + 1, 2).toUShort(&ok, 16);
+                if (ok) {
+                    text += QChar(byte);
+                    i += 2;
+                    continue;
+                }
+            }
+            text += QChar::fromLatin1(bytes[i]);
+        }
+        return text;
+    }
+
+    static QString Value(const QByteArray& raw) {
+        const QByteArray bytes = raw.trimmed();
+        if (bytes.size() < 2 || !bytes.startsWith('"') || !bytes.endsWith('"'))
+            return QString::fromUtf8(bytes);
+        QByteArray out;
+        for (qsizetype i = 1; i + 1 < bytes.size(); ++i) {
+            if (bytes[i] == '\\' && i + 2 < bytes.size())
+                ++i;
+            out += bytes[i];
+        }
+        return QString::fromUtf8(out);
+    }
+
+    QHash<QString, QString> entries_;
+};
 
 QString NotRegistered(const QString& progId) {
     return QStringLiteral("控件 %1 没有注册。请先注册 OrvButton 控件库（运行 ./run.sh，或 orvregsvr "
@@ -87,20 +164,15 @@ QWidget* CreateControl(const QString& progId, QWidget* parent, QString* error) {
         SetError(error, NotRegistered(progId));
         return nullptr;
     }
-    QSettings registry(path, QSettings::IniFormat);
-    if (registry.status() != QSettings::NoError) {
-        SetError(error, QStringLiteral("控件注册表 %1 无法读取。").arg(QDir::toNativeSeparators(path)));
+    Registry registry;
+    if (!registry.Load(path, error))
         return nullptr;
-    }
-    const QString progIdKey = FindKey(registry, QStringLiteral("ProgID"), progId);
-    const QString clsid = progIdKey.isEmpty()
-                              ? QString()
-                              : registry.value(QStringLiteral("ProgID/") + progIdKey).toString().trimmed();
+    const QString clsid = registry.Value(QStringLiteral("ProgID"), progId).trimmed();
     if (clsid.isEmpty()) {
         SetError(error, NotRegistered(progId));
         return nullptr;
     }
-    const QString library = registry.value(QStringLiteral("CLSID/%1/InprocServer").arg(clsid)).toString();
+    const QString library = registry.Value(QStringLiteral("CLSID"), clsid + QStringLiteral("/InprocServer"));
     if (library.isEmpty()) {
         SetError(error, NotRegistered(progId));
         return nullptr;

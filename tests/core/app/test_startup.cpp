@@ -1,14 +1,22 @@
 #include "Fakes.h"
+#include "TestData.h"
 
+#include "app/StaleCopies.h"
 #include "app/mdMain.h"
+#include "reminders/clsRemind.h"
 #include "store/Database.h"
 #include "store/Setup.h"
+
+#include <QStandardPaths>
 
 #include <QDir>
 #include <QFile>
 #include <QtTest>
 
 namespace {
+// The owner, group and other bits of a file's mode, without what they mean for the user running the test.
+constexpr QFile::Permissions kModeBits(0x7077);
+
 // A host whose window closing calls QuitApp again, as closing the hidden host window does.
 class ReenteringHost final : public IAppHost {
 public:
@@ -183,6 +191,126 @@ private Q_SLOTS:
         services.autoStart.failWith = QStringLiteral("磁盘已满");
         QVERIFY(!SetAutoRun(true));
         QCOMPARE(services.messageBox.shown, QStringList{QStringLiteral("磁盘已满")});
+    }
+
+    // Start-up refuses a database it cannot use or that is not its own, says why, and leaves the file
+    // exactly as it was.
+    void refusedDatabaseIsLeftUntouched_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("newer Quillon") << "NewerUserVersion.sql" << QStringList{"更新版本", "7"};
+        QTest::newRow("another program's tables")
+            << "ForeignTables.sql" << QStringList{"不是 Quillon 的数据库", "invoices", "customers"};
+        QTest::newRow("a table lacks a column")
+            << "RemindTableWithoutIsDoRemind.sql" << QStringList{"tRemind", "IsDoRemind"};
+    }
+    void refusedDatabaseIsLeftUntouched() {
+        QFETCH(QString, script);
+        QFETCH(QStringList, words);
+        TestServices services;
+        QVERIFY(QDir().mkpath(DataFolder()));
+        QVERIFY(BuildDatabase(DatabasePath(), script));
+        const QByteArray before = FileBytes(DatabasePath());
+        const QFile::Permissions mode = QFile::permissions(DatabasePath());
+
+        QVERIFY(!RunStartup());
+        QCOMPARE(services.messageBox.shown.size(), 1);
+        const QString message = services.messageBox.shown.first();
+        QVERIFY2(message.contains(DatabasePath()), qPrintable(message));
+        for (const QString& word : words)
+            QVERIFY2(message.contains(word), qPrintable(message));
+        QCOMPARE(services.host.calls, (QStringList{"RemoveTrayIcon", "CloseAllWindows", "ExitProcess(0)"}));
+        QCOMPARE(FileBytes(DatabasePath()), before);
+        QCOMPARE(QFile::permissions(DatabasePath()), mode);
+        QVERIFY(!QFile::exists(DatabasePath() + QStringLiteral("-journal")));
+    }
+
+    void readOnlyDatabaseIsRefusedWithItsPath() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QVERIFY(SetSetup(QStringLiteral("IsUpForm"), QStringLiteral("1")));
+        CloseDatabase();
+        QVERIFY(QFile::setPermissions(DatabasePath(), QFile::ReadOwner));
+        const QByteArray before = FileBytes(DatabasePath());
+
+        {
+            FileModesApply modes;
+            QVERIFY(!RunStartup());
+        }
+        QCOMPARE(services.messageBox.shown.size(), 1);
+        const QString message = services.messageBox.shown.first();
+        QVERIFY2(message.startsWith(QStringLiteral("数据库文件只读")), qPrintable(message));
+        QVERIFY2(message.contains(DatabasePath()), qPrintable(message));
+        QCOMPARE(services.host.calls, (QStringList{"RemoveTrayIcon", "CloseAllWindows", "ExitProcess(0)"}));
+        QCOMPARE(FileBytes(DatabasePath()), before);
+        QCOMPARE(QFile::permissions(DatabasePath()) & kModeBits, QFile::Permissions(QFile::ReadOwner));
+    }
+
+    // Each damaged row is left out and left alone; the rest of the day still loads, and one message names
+    // every row skipped.
+    void unreadableRowsAreSkippedAndNamedOnce() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        CloseDatabase();
+        QVERIFY(BuildDatabase(DatabasePath(), QStringLiteral("UnreadableRemindRows.sql")));
+        gReminds = cReminds();
+
+        QVERIFY(RunStartup());
+        QStringList texts;
+        for (const cRemindRef& r : gReminds)
+            texts.append(r->RemindText);
+        QCOMPARE(texts, (QStringList{"good start-up", "good morning", "good evening"}));
+        QCOMPARE(services.messageBox.shown.size(), 1);
+        const QString message = services.messageBox.shown.first();
+        for (const char* id :
+             {"20090315080000002", "20090315080000003", "20090315080000004", "20090315080000005"})
+            QVERIFY2(message.contains(QLatin1String(id)), qPrintable(message));
+        for (const char* column : {"IsShowForm", "WorkType", "RemindTime", "RemindDate"})
+            QVERIFY2(message.contains(QLatin1String(column)), qPrintable(message));
+        QVERIFY(!message.contains(QStringLiteral("20090315080000001")));
+        QVERIFY(services.host.calls.contains(QStringLiteral("LoadHostWindow")));
+
+        // The damaged rows are still there as they were.
+        const std::optional<RecordSet> rows =
+            Select(QStringLiteral("select IsShowForm, WorkType, RemindTime, RemindDate from tRemind "
+                                  "where RemindID in ('20090315080000002', '20090315080000003', "
+                                  "'20090315080000004', '20090315080000005') order by RemindID"));
+        QVERIFY(rows && rows->RecordCount() == 4);
+        QCOMPARE(rows->rows.at(0).value(0).toString(), QStringLiteral("x"));
+        QVERIFY(rows->rows.at(1).value(1).isNull());
+        QCOMPARE(rows->rows.at(2).value(2).toString(), QStringLiteral("25:99"));
+        QCOMPARE(rows->rows.at(3).value(3).toString(), QStringLiteral("someday"));
+        gReminds = cReminds();
+    }
+
+    // Copies left by a save cut short go; everything else in the two folders stays.
+    void staleSaveCopiesAreRemovedAtStartup() {
+        TestServices services;
+        const QString settings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                 QStringLiteral("/Quillon");
+        QVERIFY(QDir().mkpath(services.folder.Path()));
+        QVERIFY(QDir().mkpath(settings));
+        const QStringList gone = {services.folder.Path() + "/config.ini.Ab12Cd",
+                                  services.folder.Path() + "/config.ini.zzzzzz",
+                                  settings + "/Quillon.conf.x9Y8z7"};
+        const QStringList kept = {
+            services.folder.Path() + "/config.ini",       services.folder.Path() + "/config.ini.bak",
+            services.folder.Path() + "/config.ini.Ab12C", settings + "/Quillon.conf",
+            settings + "/Quillon.conf.x9Y8z7.old",        settings + "/Other.conf.x9Y8z7"};
+        for (const QString& path : gone + kept) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[Quillon]\n");
+        }
+        QVERIFY(QDir().mkpath(services.folder.Path() + "/config.ini.Folder"));
+
+        QVERIFY(RunStartup());
+        for (const QString& path : gone)
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
+        for (const QString& path : kept)
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+        QVERIFY(QFileInfo(services.folder.Path() + "/config.ini.Folder").isDir());
+        QCOMPARE(RemoveStaleSaveCopies(), 0);
     }
 };
 

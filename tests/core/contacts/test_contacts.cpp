@@ -178,6 +178,20 @@ private Q_SLOTS:
         QVERIFY(services.messageBox.shown.isEmpty());
     }
 
+    // like refuses patterns of 50,000 bytes and more; a long tag is still found, and wildcards stay literal.
+    void longTagIsFound() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        const QString tag = QString(60000, QLatin1Char('q')) + QStringLiteral("%_");
+        AddContact(QStringLiteral("long"), {}, QStringLiteral("x") + tag + QStringLiteral("y"));
+        AddContact(QStringLiteral("short"), {}, QStringLiteral("qqq"));
+        QCOMPARE(Names(cPerson().GetPersonByTag(tag)), QStringList{"long"});
+        QCOMPARE(Names(cPerson().GetPersonByTag(QString(60000, QLatin1Char('q')) + QStringLiteral("xx"))),
+                 QStringList());
+        QCOMPARE(Names(cPerson().GetPersonByTag(QStringLiteral("QQQ"))), (QStringList{"long", "short"}));
+        QVERIFY(services.messageBox.shown.isEmpty());
+    }
+
     void groupsInOrderWithTheEmptyGroup() {
         TestServices services;
         QVERIFY(services.OpenDatabase());

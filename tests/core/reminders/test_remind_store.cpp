@@ -225,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(clsRemind().GetByID(QStringLiteral("nope"))->Count(), 0);
     }
 
-    void unreadableRowFailsTheWholeQuery_data() {
+    void unreadableRowIsSkippedAndNamed_data() {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariant>("value");
         QTest::newRow("IsShowForm null") << "IsShowForm" << QVariant(QMetaType::fromType<int>());
@@ -241,7 +241,7 @@ private Q_SLOTS:
         QTest::newRow("RemindTime garbage") << "RemindTime" << QVariant(QString("noon"));
         QTest::newRow("RemindDate garbage") << "RemindDate" << QVariant(QString("2009-03-15 noon"));
     }
-    void unreadableRowFailsTheWholeQuery() {
+    void unreadableRowIsSkippedAndNamed() {
         QFETCH(QString, column);
         QFETCH(QVariant, value);
         TestServices services;
@@ -253,10 +253,32 @@ private Q_SLOTS:
             Execute(QStringLiteral("update tRemind set %1 = ? where RemindID = ?").arg(column), {value, bad}),
             1);
 
+        AddRemind(QStringLiteral(" 000"), QDate(2009, 3, 15), QTime(10, 0), QStringLiteral("also good"));
+
         QString error;
-        QVERIFY(!clsRemind().GetTheseRemind(QDate(2009, 3, 15), clsRemind::Day, &error).has_value());
-        QVERIFY2(error.contains(bad) && error.contains(column), qPrintable(error));
-        QVERIFY(!clsRemind().GetByID(bad).has_value());
+        QStringList skipped;
+        const std::optional<cReminds> day =
+            clsRemind().GetTheseRemind(QDate(2009, 3, 15), clsRemind::Day, &error, &skipped);
+        QVERIFY(day.has_value());
+        QCOMPARE(Ids(*day), (QStringList{"good", "also good"}));
+        QVERIFY(error.isEmpty());
+        QCOMPARE(skipped.size(), 1);
+        QVERIFY2(skipped.first().contains(bad) && skipped.first().contains(column),
+                 qPrintable(skipped.first()));
+
+        skipped.clear();
+        const std::optional<cReminds> byId = clsRemind().GetByID(bad, nullptr, &skipped);
+        QVERIFY(byId.has_value());
+        QCOMPARE(byId->Count(), 0);
+        QCOMPARE(skipped.size(), 1);
+        // Skipping also works without a list to name them in, and the row stays as it was.
+        QCOMPARE(clsRemind().GetTheseRemind(QDate(2009, 3, 15), clsRemind::Month)->Count(), 2);
+        const std::optional<RecordSet> stored =
+            Select(QStringLiteral("select %1 from tRemind where RemindID = ?").arg(column), {bad});
+        QVERIFY(stored && stored->RecordCount() == 1);
+        QCOMPARE(stored->rows.first().value(0).isNull(), value.isNull());
+        if (!value.isNull())
+            QCOMPARE(stored->rows.first().value(0).toString(), value.toString());
         QVERIFY(services.messageBox.shown.isEmpty());
     }
 
@@ -513,34 +535,69 @@ private Q_SLOTS:
         gReminds = cReminds();
     }
 
-    void startupStopsWhenTodaysRemindsCannotBeRead() {
+    void missedListSkipsUnreadableRows() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        AddRemind(QStringLiteral(" 000"), QDate(2009, 3, 14), QTime(7, 0), QStringLiteral("yesterday"));
+        const QString bad =
+            AddRemind(QStringLiteral(" 000"), QDate(2009, 3, 14), QTime(8, 0), QStringLiteral("bad"));
+        QCOMPARE(Execute(QStringLiteral("update tRemind set FormType = 'abc' where RemindID = ?"), {bad}), 1);
+        QStringList skipped;
+        const std::optional<cReminds> missed =
+            GetMissedReminds(QDateTime(QDate(2009, 3, 15), QTime(9, 0)), &skipped);
+        QVERIFY(missed.has_value());
+        QCOMPARE(Ids(*missed), QStringList{"yesterday"});
+        QCOMPARE(skipped.size(), 1);
+        QVERIFY(skipped.first().contains(bad));
+    }
+
+    void startupGoesOnPastAnUnreadableRowOfToday() {
         TestServices services;
         services.clock.now = QDateTime(QDate(2009, 3, 18), QTime(8, 0));
         QVERIFY(services.OpenDatabase());
         const QString id = AddRemind(QStringLiteral(" 000"), QDate(2009, 3, 18));
+        AddRemind(QStringLiteral(" 000"), QDate(2009, 3, 18), QTime(10, 0), QStringLiteral("readable"));
         QCOMPARE(Execute(QStringLiteral("update tRemind set IsTask = null where RemindID = ?"), {id}), 1);
         CloseDatabase();
-        QVERIFY(!RunStartup());
+        QVERIFY(RunStartup());
         QCOMPARE(services.messageBox.shown.size(), 1);
         QVERIFY(services.messageBox.shown.first().contains(QStringLiteral("IsTask")));
-        QVERIFY(services.host.calls.contains(QStringLiteral("ExitProcess(0)")));
-        QVERIFY(!services.host.calls.contains(QStringLiteral("LoadHostWindow")));
-        QCOMPARE(gReminds.Count(), 0);
+        QVERIFY(services.messageBox.shown.first().contains(id));
+        QVERIFY(!services.host.calls.contains(QStringLiteral("ExitProcess(0)")));
+        QVERIFY(services.host.calls.contains(QStringLiteral("LoadHostWindow")));
+        QCOMPARE(Ids(gReminds), QStringList{"readable"});
+        gReminds = cReminds();
     }
 
     void failedReloadKeepsTheList() {
         TestServices services;
         services.clock.now = QDateTime(QDate(2009, 3, 18), QTime(8, 0));
         QVERIFY(services.OpenDatabase());
-        const QString id = AddRemind(QStringLiteral(" 000"), QDate(2009, 3, 18));
+        AddRemind(QStringLiteral(" 000"), QDate(2009, 3, 18));
         QVERIFY(LoadTodayReminds());
         QCOMPARE(gReminds.Count(), 1);
-        QCOMPARE(Execute(QStringLiteral("update tRemind set FormType = 'abc' where RemindID = ?"), {id}), 1);
+        QVERIFY(Execute(QStringLiteral("drop table tRemind")) >= 0);
         QString error;
         QVERIFY(!LoadTodayReminds(&error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(gReminds.Count(), 1);
         gReminds = cReminds();
+    }
+
+    // Two long series in one second need more than 999 identifiers in that second.
+    void twoLongSeriesInOneSecond() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QString error;
+        const QString first = clsRemind().Add(QStringLiteral("D600"), QTime(9, 0), QDate(2009, 3, 15), 1, 1,
+                                              QStringLiteral("a"), 0, QString(), QString(), 0,
+                                              QStringLiteral("0"), 0, QString(), &error);
+        QVERIFY2(!first.isEmpty(), qPrintable(error));
+        const QString second = clsRemind().Add(QStringLiteral("D600"), QTime(9, 0), QDate(2009, 3, 15), 1, 1,
+                                               QStringLiteral("b"), 0, QString(), QString(), 0,
+                                               QStringLiteral("0"), 0, QString(), &error);
+        QVERIFY2(!second.isEmpty(), qPrintable(error));
+        QCOMPARE(RowCount(), 1200);
     }
 
 private:

@@ -1,7 +1,12 @@
 #include "Fakes.h"
 
+#include "contacts/Person.h"
+#include "reminders/clsRemind.h"
+#include "store/AutoRecord.h"
 #include "store/Database.h"
 #include "store/Schema.h"
+#include "store/Setup.h"
+#include "tasks/TaskManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,6 +74,75 @@ private Q_SLOTS:
         QCOMPARE(next.right(3), QStringLiteral("001"));
         QCOMPARE(next.size(), 17);
         QCOMPARE(GetNewID().right(3), QStringLiteral("002"));
+    }
+
+    // Identifiers never repeat: past 999 in one second the time part moves on, and it never goes back.
+    void newIdsAlwaysGrow() {
+        TestServices services;
+        services.clock.now = QDateTime(QDate(2009, 3, 15), QTime(14, 30, 7));
+        const QRegularExpression form(QStringLiteral("^\\d{17}$"));
+        QString last = GetNewID();
+        QStringList seconds;
+        for (int i = 0; i < 2500; ++i) {
+            if (i == 2000)
+                services.clock.now = services.clock.now.addSecs(-3600); // the clock is set back
+            const QString id = GetNewID();
+            QVERIFY2(form.match(id).hasMatch(), qPrintable(id));
+            QVERIFY2(id > last, qPrintable(id + QStringLiteral(" after ") + last));
+            if (!seconds.contains(id.left(14)))
+                seconds.append(id.left(14));
+            last = id;
+        }
+        // 2,500 identifiers from one second of the clock spread over three seconds.
+        QCOMPARE(seconds.size(), 3);
+        QCOMPARE(seconds.first(), QStringLiteral("20090315143007"));
+        QCOMPARE(seconds.last(), QStringLiteral("20090315143009"));
+        // A later second of the clock is used as it is.
+        services.clock.now = QDateTime(QDate(2009, 3, 15), QTime(15, 0, 0));
+        QCOMPARE(GetNewID().left(14), QStringLiteral("20090315150000"));
+    }
+
+    // A lone half of a surrogate pair would take the next character with it; every store keeps the text as
+    // it was typed, with U+FFFD for the half.
+    void loneSurrogatesStayInTheirPlace() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        const QString typed = QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b") + QChar(0xDC62) +
+                              QStringLiteral("c\U0001F462d");
+        const QString stored = QStringLiteral("a\uFFFDb\uFFFDc\U0001F462d");
+
+        const QString remindId = clsRemind().Add(QStringLiteral(" 000"), QTime(9, 0), QDate(2009, 3, 15), 1,
+                                                 1, typed, 0, typed, typed, 0, QStringLiteral("0"), 0, typed);
+        const std::optional<cReminds> remind = clsRemind().GetByID(remindId);
+        QVERIFY(remind && remind->Count() == 1);
+        QCOMPARE(remind->Item(1)->RemindText, stored);
+        QCOMPARE(remind->Item(1)->WorkText, stored);
+        QCOMPARE(remind->Item(1)->SoundFile, stored);
+        QCOMPARE(remind->Item(1)->RemindAssort, stored);
+
+        cTask task;
+        task.TaskName = typed;
+        task.TaskContent = typed;
+        task.TaskPrament = typed;
+        const cTasks tasks = cTaskManager().GetTask(cTaskCondition::ById(cTaskManager().Add(task)));
+        QVERIFY(tasks.Count() == 1);
+        QCOMPARE(tasks.Item(1)->TaskName, stored);
+        QCOMPARE(tasks.Item(1)->TaskContent, stored);
+        QCOMPARE(tasks.Item(1)->TaskPrament, stored);
+
+        cPersonFields person;
+        person.personName = typed;
+        person.memorandum = typed;
+        const std::optional<RecordSet> contact = cPerson().GetPersonByID(cPerson().AddPerson(person));
+        QVERIFY(contact && contact->RecordCount() == 1);
+        QCOMPARE(contact->rows.first().value(QStringLiteral("personName")).toString(), stored);
+        QCOMPARE(contact->rows.first().value(QStringLiteral("memorandum")).toString(), stored);
+
+        QVERIFY(SetSetup(QStringLiteral("pw"), typed));
+        QCOMPARE(GetSetup(QStringLiteral("pw")), stored);
+        cAutoRecord().DoAutoRecord(QStringLiteral("RemindAssort"), typed);
+        QCOMPARE(cAutoRecord().GetRecordValues(QStringLiteral("RemindAssort")), QStringList{stored});
+        QVERIFY(services.messageBox.shown.isEmpty());
     }
 
     void keyToId_data() {

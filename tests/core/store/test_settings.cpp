@@ -163,6 +163,32 @@ private Q_SLOTS:
         QCOMPARE(ReadAll(IniFilePath()), before);
     }
 
+    // A key the file cannot hold would be written and never read back, and each write would add a copy.
+    void iniKeyTheFileCannotHoldIsRefused_data() {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("blank in front") << QStringLiteral(" MyRemind");
+        QTest::newRow("blank behind") << QStringLiteral("MyRemind ");
+        QTest::newRow("tab behind") << QStringLiteral("MyRemind\t");
+        QTest::newRow("semicolon comment") << QStringLiteral(";MyRemind");
+        QTest::newRow("hash comment") << QStringLiteral("#MyRemind");
+        QTest::newRow("section line") << QStringLiteral("[Other]");
+        QTest::newRow("opens a section") << QStringLiteral("[Other");
+        QTest::newRow("empty") << QString();
+    }
+    void iniKeyTheFileCannotHoldIsRefused() {
+        QFETCH(QString, key);
+        TestServices services;
+        QVERIFY(QDir().mkpath(services.folder.Path()));
+        QVERIFY(WriteIni(QStringLiteral("MyRemind"), QStringLiteral("kept")));
+        const QByteArray before = ReadAll(IniFilePath());
+        QVERIFY(!WriteIni(key, QStringLiteral("value]")));
+        QVERIFY(!WriteIni(key, QStringLiteral("again")));
+        QCOMPARE(ReadAll(IniFilePath()), before);
+        // Keys with blanks or those signs inside still round-trip.
+        QVERIFY(WriteIni(QStringLiteral("a b;#[x]"), QStringLiteral("v")));
+        QCOMPARE(ReadIni(QStringLiteral("a b;#[x]")), QStringLiteral("v"));
+    }
+
     void iniKeepsEverythingElseByteForByte() {
         TestServices services;
         QVERIFY(QDir().mkpath(services.folder.Path()));

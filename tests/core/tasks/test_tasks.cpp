@@ -236,18 +236,27 @@ private Q_SLOTS:
         QVERIFY(services.messageBox.shown.isEmpty());
     }
 
-    void unreadableRowEndsTheList() {
+    void unreadableRowIsSkippedAndNamed() {
         TestServices services;
         QVERIFY(services.OpenDatabase());
         cTaskManager store;
         const QString first = store.Add(MakeTask(kYearTask, At(2009, 3, 1)));
         const QString broken = store.Add(MakeTask(kYearTask, At(2009, 3, 2)));
-        store.Add(MakeTask(kYearTask, At(2009, 3, 3)));
+        const QString third = store.Add(MakeTask(kYearTask, At(2009, 3, 3)));
         QVERIFY(
             Execute(QStringLiteral("update tTask set TaskTime = '2009-03-02 not a time' where TaskID = ?"),
                     {broken}) == 1);
-        QCOMPARE(Ids(store.GetTask(cTaskCondition{std::nullopt, qint16(kYearTask), {}, {}})),
-                 QStringList{first});
+        QStringList skipped;
+        QCOMPARE(Ids(store.GetTask(cTaskCondition{std::nullopt, qint16(kYearTask), {}, {}}, &skipped)),
+                 (QStringList{first, third}));
+        QCOMPARE(skipped.size(), 1);
+        QVERIFY2(skipped.first().contains(broken) && skipped.first().contains(QStringLiteral("TaskTime")),
+                 qPrintable(skipped.first()));
+        QCOMPARE(Ids(store.GetTaskData(kYearTask, QDate(2009, 6, 1))), (QStringList{first, third}));
+        const std::optional<RecordSet> stored =
+            Select(QStringLiteral("select TaskTime from tTask where TaskID = ?"), {broken});
+        QVERIFY(stored && stored->RecordCount() == 1);
+        QCOMPARE(stored->rows.first().value(0).toString(), QStringLiteral("2009-03-02 not a time"));
     }
 
     void taskWithoutTimeIsInNoPeriod() {

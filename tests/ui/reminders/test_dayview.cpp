@@ -276,14 +276,15 @@ private Q_SLOTS:
         QCOMPARE(world.Cell(57), QStringLiteral("14:30 新的"));
     }
 
-    void unreadableDayShowsTheErrorAndStops() {
+    // One unreadable row (the stores leave it out) does not keep the day's other reminders from the grid.
+    void anUnreadableRowIsLeftOutAndTheRestShown() {
         World world;
         world.Add(QDate(2009, 3, 20), QTime(8, 0), QStringLiteral("坏"));
         QVERIFY(Execute(QStringLiteral("update tRemind set IsShowForm = 'abc'")) == 1);
+        world.Add(QDate(2009, 3, 20), QTime(9, 0), QStringLiteral("好"));
         world.window.ShowMe(QDateTime(QDate(2009, 3, 20), QTime(11, 0)));
-        QCOMPARE(world.services.messageBox.shown.size(), 1);
-        QVERIFY(!world.services.messageBox.shown.first().isEmpty());
         QVERIFY(world.Cell(32).isEmpty());
+        QVERIFY(world.Cell(36).contains(QStringLiteral("好")));
         QCOMPARE(world.Day()->item(32, 0)->text(), QStringLiteral("08:00"));
     }
 

@@ -2,8 +2,10 @@
 
 #include "Fakes.h"
 #include "FakesControls.h"
+#include "TestData.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLibrary>
 #include <QMouseEvent>
@@ -14,6 +16,8 @@
 
 #include <cstdint>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 int RunRegistrar(const QStringList& arguments) {
@@ -41,6 +45,9 @@ template <class F> F Resolve(const char* name) {
 }
 
 const QString kLibrary = QStringLiteral(ORVBUTTON_LIBRARY);
+
+// The owner, group and other bits of a mode, without what they mean for the user running the test.
+constexpr QFile::Permissions kModeBits(0x7077);
 } // namespace
 
 class TestControlHost : public QObject {
@@ -203,6 +210,76 @@ private Q_SLOTS:
             QCOMPARE(registry.value(QStringLiteral("CLSID/%1/InprocServer").arg(clsid)).toString(),
                      QFileInfo(kLibrary).canonicalFilePath());
         }
+    }
+
+    // Lines that are not our entries stay as they were, and registering reports the truth.
+    void registryKeepsLinesThatAreNotOurs() {
+        QVERIFY(QDir().mkpath(QFileInfo(ControlHost::RegistryPath()).absolutePath()));
+        const QByteArray foreign(
+            "# my own notes\n; another comment\na line without equals\n[Other]\nx = 1\n");
+        {
+            QFile file(ControlHost::RegistryPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(foreign);
+        }
+        QCOMPARE(RunRegistrar({QStringLiteral("-s"), kLibrary}), 0);
+        QCOMPARE(RunRegistrar({QStringLiteral("-s"), kLibrary}), 0);
+        QByteArray bytes = FileBytes(ControlHost::RegistryPath());
+        QVERIFY2(bytes.startsWith(foreign), bytes.constData());
+        QCOMPARE(bytes.count("OrvButton.xpcmdbutton="), 1);
+        QString error;
+        QWidget parent;
+        QVERIFY2(ControlHost::CreateControl(QStringLiteral("OrvButton.xpcmdbutton"), &parent, &error) !=
+                     nullptr,
+                 qPrintable(error));
+
+        QCOMPARE(RunRegistrar({QStringLiteral("-u"), QStringLiteral("-s"), kLibrary}), 0);
+        bytes = FileBytes(ControlHost::RegistryPath());
+        QVERIFY2(bytes.startsWith(foreign), bytes.constData());
+        QVERIFY(!bytes.contains("OrvButton"));
+    }
+
+    void olderEntryInAnotherCaseGivesWayToAFreshOne() {
+        QVERIFY(QDir().mkpath(QFileInfo(ControlHost::RegistryPath()).absolutePath()));
+        {
+            QFile file(ControlHost::RegistryPath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[progid]\norvbutton.XPCMDBUTTON={00000000-0000-0000-0000-000000000000}\n");
+        }
+        QVERIFY(RegisterOrvButtonForTest());
+        const QByteArray bytes = FileBytes(ControlHost::RegistryPath());
+        QVERIFY2(!bytes.contains("00000000-0000"), bytes.constData());
+        QString error;
+        QWidget parent;
+        QVERIFY2(ControlHost::CreateControl(QStringLiteral("OrvButton.xpcmdbutton"), &parent, &error) !=
+                     nullptr,
+                 qPrintable(error));
+    }
+
+    void registryThatIsNotARegularFileIsRefused() {
+        QVERIFY(QDir().mkpath(QFileInfo(ControlHost::RegistryPath()).absolutePath()));
+        QCOMPARE(::mkfifo(QFile::encodeName(ControlHost::RegistryPath()).constData(), 0600), 0);
+        QString error;
+        QCOMPARE(ControlHost::CreateControl(QStringLiteral("OrvButton.xpcmdbutton"), nullptr, &error),
+                 nullptr);
+        QVERIFY2(error.contains(QStringLiteral("不是普通文件")), qPrintable(error));
+        QVERIFY(!RegisterOrvButtonForTest());
+        QCOMPARE(RunRegistrar({QStringLiteral("-s"), kLibrary}), 1);
+        QVERIFY(QFileInfo(ControlHost::RegistryPath()).exists() &&
+                !QFileInfo(ControlHost::RegistryPath()).isFile());
+        QFile::remove(ControlHost::RegistryPath());
+    }
+
+    void registryIsMadePrivateWhateverTheUmask() {
+        const QString folder = QFileInfo(ControlHost::RegistryPath()).absolutePath();
+        QDir(folder).removeRecursively();
+        const mode_t old = ::umask(0);
+        QCOMPARE(RunRegistrar({QStringLiteral("-s"), kLibrary}), 0);
+        ::umask(old);
+        QCOMPARE(QFile::permissions(folder) & kModeBits,
+                 QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(QFile::permissions(ControlHost::RegistryPath()) & kModeBits,
+                 QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner));
     }
 
     void startupCheck() {

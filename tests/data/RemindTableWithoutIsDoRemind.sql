@@ -1,0 +1,3 @@
+-- tRemind as an older or damaged copy has it: the column IsDoRemind is missing; the other tables are absent.
+create table tRemind (RemindID text primary key not null, GroupID text, RemindType text, RemindTime text, RemindDate text, IsShowForm integer, FormType integer, RemindText text, WorkType integer, WorkText text, SoundFile text, IsTask integer, pcSound text, TypeValue integer, RemindAssort text);
+insert into tRemind (RemindID, RemindType, RemindTime, RemindDate, IsShowForm, FormType, RemindText, WorkType, IsTask, pcSound, TypeValue) values ('20090315080000001', ' 000', '08:00', '2009-03-15', 1, 1, 'kept', 0, 0, '0', 0);
