@@ -1,5 +1,6 @@
 #include "store/Schema.h"
 
+#include "settings/Holidays.h"
 #include "store/Database.h"
 
 #include <QStringList>
@@ -30,6 +31,12 @@ const QStringList kTables = {
                    "memorandum text, IDCard text)"),
     QStringLiteral("create table if not exists bus_tag ("
                    "tag_id integer primary key autoincrement, tag_name text unique, tag_count integer)"),
+    // Version 2: the holidays of the settings dialog. ShownDate is the day its pop-up was last shown.
+    QStringLiteral(
+        "create table if not exists tHoliday ("
+        "HolidayID text primary key not null, HolidayName text not null, IsLunar integer not null, "
+        "HolidayMonth integer not null, HolidayDay integer not null, IsLeapMonth integer not null "
+        "default 0, RemindDays integer not null, ShownDate text)"),
 };
 
 const QStringList kIndexes = {
@@ -90,6 +97,19 @@ bool PrepareSchema(QString* error) {
         for (const QString& category : kTaskCategories) {
             if (Execute(QStringLiteral("insert into AutoRecord (RecordCode, RecordValue) values (?, ?)"),
                         {QStringLiteral("taskprament"), category}, &sqlError) < 0) {
+                *error = ErrorText(sqlError);
+                return false;
+            }
+        }
+    }
+    // Version 2 brought the holidays: a new database and one of version 1 start with the usual ones.
+    if (userVersion < 2) {
+        for (const Holiday& holiday : DefaultHolidays()) {
+            if (Execute(QStringLiteral("insert into tHoliday (HolidayID, HolidayName, IsLunar, HolidayMonth, "
+                                       "HolidayDay, IsLeapMonth, RemindDays) values (?, ?, ?, ?, ?, ?, ?)"),
+                        {GetNewID(), holiday.HolidayName, holiday.IsLunar ? 1 : 0, holiday.HolidayMonth,
+                         holiday.HolidayDay, holiday.IsLeapMonth ? 1 : 0, holiday.RemindDays},
+                        &sqlError) < 0) {
                 *error = ErrorText(sqlError);
                 return false;
             }
