@@ -4,6 +4,8 @@
 
 #include "app/Scheduler.h"
 #include "app/mdMain.h"
+#include "mainwindow/Notes.h"
+#include "mainwindow/frmMain.h"
 #include "settings/Holidays.h"
 #include "settings/Password.h"
 #include "settings/frmSetup.h"
@@ -20,6 +22,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -544,6 +547,38 @@ private Q_SLOTS:
         QTest::keyClick(calendar, Qt::Key_End);
         QCOMPARE(day->maximum(), 30);
         QVERIFY(world.Find<QCheckBox>("chkLeap")->isEnabled());
+    }
+
+    void settingsButtonOfTheMainWindowOpensTheDialog() {
+        World world;
+        gNotes.Clear();
+        {
+            frmMain main;
+            main.ShowWindow();
+            auto* toolbar = main.findChild<QToolBar*>(QStringLiteral("tbrThis"));
+            QAction* action = main.findChild<QAction*>(QStringLiteral("Setup"));
+            QVERIFY(toolbar && action);
+            QCOMPARE(action->text(), QStringLiteral("设置"));
+            auto dialogs = [] {
+                QList<frmSetup*> found;
+                for (QWidget* window : QApplication::topLevelWidgets()) {
+                    if (auto* setup = qobject_cast<frmSetup*>(window); setup && setup->isVisible())
+                        found.append(setup);
+                }
+                return found;
+            };
+            QVERIFY(dialogs().isEmpty());
+            QTest::mouseClick(toolbar->widgetForAction(action), Qt::LeftButton);
+            QCOMPARE(dialogs().size(), 1);
+            world.window = dialogs().first();
+            QTest::mouseClick(toolbar->widgetForAction(action), Qt::LeftButton);
+            QCOMPARE(dialogs().size(), 1);
+            QCOMPARE(dialogs().first(), world.window.data());
+            world.Click("cmdCancel");
+            QVERIFY(world.Closed());
+            main.close();
+        }
+        gNotes.Clear();
     }
 
     void toolbarOpensOneDialogOnly() {
