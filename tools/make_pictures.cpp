@@ -110,6 +110,69 @@ QImage TitlePicture() {
     p.drawText(QRectF(64, 0, 176, 64), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Quillon"));
     return image;
 }
+
+void Padlock(QPainter& p, QPointF centre, qreal size, const QColor& fill, const QColor& line) {
+    const qreal s = size;
+    p.setPen(QPen(line, s * 0.12, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(centre.x() - s * 0.3, centre.y() - s * 0.75, s * 0.6, s * 0.7), 0, 180 * 16);
+    p.drawLine(centre + QPointF(-s * 0.3, -s * 0.4), centre + QPointF(-s * 0.3, -s * 0.1));
+    p.drawLine(centre + QPointF(s * 0.3, -s * 0.4), centre + QPointF(s * 0.3, -s * 0.1));
+    p.setPen(QPen(line, s * 0.04));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(centre.x() - s * 0.45, centre.y() - s * 0.12, s * 0.9, s * 0.7), s * 0.08,
+                      s * 0.08);
+    p.setBrush(line);
+    p.drawEllipse(centre + QPointF(0, s * 0.16), s * 0.07, s * 0.07);
+    p.drawRect(QRectF(centre.x() - s * 0.025, centre.y() + s * 0.16, s * 0.05, s * 0.2));
+}
+
+void Clock(QPainter& p, QPointF centre, qreal radius, const QColor& face, const QColor& line) {
+    p.setPen(QPen(line, radius * 0.1));
+    p.setBrush(face);
+    p.drawEllipse(centre, radius, radius);
+    p.setPen(QPen(line, radius * 0.09, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(centre, centre + QPointF(0, -radius * 0.62));
+    p.drawLine(centre, centre + QPointF(radius * 0.45, radius * 0.1));
+}
+
+// The password prompt's background: a band of sky with a padlock above, light where the box and buttons sit.
+QImage LoginBackground() {
+    QImage image(380, 190, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 190);
+    sky.setColorAt(0, QColor(58, 112, 186));
+    sky.setColorAt(0.42, QColor(150, 194, 236));
+    sky.setColorAt(0.43, QColor(246, 249, 253));
+    sky.setColorAt(1, QColor(226, 236, 248));
+    p.fillRect(image.rect(), sky);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 5; ++i) {
+        p.setBrush(QColor(255, 255, 255, 40 + i * 12));
+        p.drawEllipse(QPointF(120 + i * 60, 62 + (i % 2) * 10), 38, 16);
+    }
+    Padlock(p, QPointF(46, 52), 50, QColor(250, 205, 90), QColor(120, 84, 20));
+    return image;
+}
+
+// The pictures beside the settings pages: a padlock on the general page, a bell and a clock on the other.
+QImage SetupPicture(bool reminders) {
+    QImage image(120, 200, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 200);
+    sky.setColorAt(0, QColor(214, 234, 252));
+    sky.setColorAt(1, QColor(255, 248, 226));
+    p.fillRect(image.rect(), sky);
+    if (reminders) {
+        Bell(p, QPointF(60, 66), 60, QColor(250, 200, 80), QColor(170, 120, 30));
+        Clock(p, QPointF(60, 150), 30, QColor(255, 255, 255), QColor(40, 96, 170));
+    } else {
+        Padlock(p, QPointF(60, 110), 70, QColor(250, 205, 90), QColor(120, 84, 20));
+    }
+    return image;
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -117,6 +180,9 @@ int main(int argc, char* argv[]) {
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources");
     const bool ok = PictureBackground().save(folder + QStringLiteral("/remind_pic.png")) &&
                     DrawnPicture().save(folder + QStringLiteral("/remind_draw.png")) &&
-                    TitlePicture().save(folder + QStringLiteral("/Title.jpg"), "JPG", 90);
+                    TitlePicture().save(folder + QStringLiteral("/Title.jpg"), "JPG", 90) &&
+                    LoginBackground().save(folder + QStringLiteral("/login.png")) &&
+                    SetupPicture(false).save(folder + QStringLiteral("/setup_general.png")) &&
+                    SetupPicture(true).save(folder + QStringLiteral("/setup_remind.png"));
     return ok ? 0 : 1;
 }

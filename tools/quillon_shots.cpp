@@ -18,11 +18,14 @@
 #include "reminders/clsRemind.h"
 #include "reminders/frmAdd.h"
 #include "reminders/frmDayView.h"
+#include "services/AutoStart.h"
 #include "services/Clock.h"
 #include "services/MessageBox.h"
 #include "services/ProgramFolder.h"
 #include "services/UserSettings.h"
 #include "settings/frmBackup.h"
+#include "settings/frmLogin.h"
+#include "settings/frmSetup.h"
 #include "store/AutoRecord.h"
 #include "store/Database.h"
 #include "store/IniFile.h"
@@ -352,6 +355,41 @@ bool ShootContacts(const QString& folder) {
     editor.Edit(shown);
     return ok;
 }
+
+class NoAutoStart final : public IAutoStart {
+public:
+    bool IsOn() const override { return true; }
+    bool Set(bool, QString*) override { return true; }
+};
+
+// The settings dialog's three pages and the start-up password prompt, over a fresh database.
+bool SettingsShots(const QString& folder) {
+    static QtUserSettings userSettings;
+    static NoAutoStart autoStart;
+    Service<IUserSettings>::Set(&userSettings);
+    Service<IAutoStart>::Set(&autoStart);
+    QString error;
+    if (!OpenDatabase(&error)) {
+        qWarning("no database: %s", qPrintable(error));
+        return false;
+    }
+    bool ok = true;
+    auto* setup = new frmSetup;
+    setup->ShowMe();
+    auto* tabs = setup->findChild<QTabWidget*>(QStringLiteral("tabSetup"));
+    const QStringList files = {QStringLiteral("/setup_general.png"), QStringLiteral("/setup_remind.png"),
+                               QStringLiteral("/setup_holidays.png")};
+    for (int page = 0; page < files.size(); ++page) {
+        tabs->setCurrentIndex(page);
+        ok &= Save(setup, folder + files.at(page));
+    }
+    auto* login = new frmLogin;
+    login->findChild<QLineEdit*>(QStringLiteral("txtPw"))->setText(QStringLiteral("password"));
+    ok &= Save(login, folder + QStringLiteral("/login.png"));
+    login->hide();
+    setup->hide();
+    return ok;
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -407,6 +445,7 @@ int main(int argc, char* argv[]) {
     ok &= ShootMainWindow(folder);
     ok &= ShootMemo(folder);
     ok &= ShotBackup(folder);
+    ok &= SettingsShots(folder);
     ok &= ShootAffairs(folder);
     ok &= ShootScheduleGrid(folder);
     ok &= ShootContacts(folder);

@@ -10,6 +10,7 @@
 #include "services/ErrorOut.h"
 #include "services/MessageBox.h"
 #include "services/SoundService.h"
+#include "settings/StartupChecks.h"
 #include "store/Database.h"
 #include "store/Setup.h"
 
@@ -67,14 +68,23 @@ bool RunStartup() {
             return true;
 
         // 6. The main window, unless the user starts minimised and a tray is there to bring it back.
-        if (GetUserSettingNumber(QStringLiteral("Min"), QStringLiteral("0")) != 1 ||
-            !Host().TrayAvailable()) {
+        const bool showMain =
+            GetUserSettingNumber(QStringLiteral("Min"), QStringLiteral("0")) != 1 || !Host().TrayAvailable();
+        if (showMain) {
             Host().ShowMainWindow();
             ShowDefaultWindow();
         }
 
         // 7. The settings that the chime, the pop-ups and the countdown read.
         LoadSetupFlags();
+
+        // 8. Reminders missed and not yet dealt with, when the user asked to see them at start: My Affairs
+        // lists them, even when the program starts in the tray.
+        if (HasForgottenAffairs(Now())) {
+            if (!showMain)
+                Host().ShowMainWindow();
+            Host().ShowMyAffairs(QDate());
+        }
         return true;
     } catch (const std::exception& e) {
         return Fail(QString::fromStdString(e.what()));

@@ -1,5 +1,7 @@
 #include "store/Schema.h"
 
+#include "services/ErrorOut.h"
+#include "settings/Holidays.h"
 #include "store/Database.h"
 
 #include <QStringList>
@@ -88,6 +90,13 @@ const QList<Table> kTables = {
      {QStringLiteral("tag_id integer primary key autoincrement"), QStringLiteral("tag_name text unique"),
       QStringLiteral("tag_count integer")},
      {}},
+    // Version 2: the holidays of the settings dialog. ShownDate is the day its pop-up was last shown.
+    {QStringLiteral("tHoliday"),
+     {QStringLiteral("HolidayID text primary key not null"), QStringLiteral("HolidayName text not null"),
+      QStringLiteral("IsLunar integer not null"), QStringLiteral("HolidayMonth integer not null"),
+      QStringLiteral("HolidayDay integer not null"), QStringLiteral("IsLeapMonth integer not null default 0"),
+      QStringLiteral("RemindDays integer not null"), QStringLiteral("ShownDate text")},
+     {}},
 };
 
 const QStringList kIndexes = {
@@ -113,7 +122,7 @@ bool CheckTables(QString* error) {
                               "'sqlite\\_%' escape '\\'"),
                {}, &sqlError);
     if (!tables) {
-        *error = ErrorText(sqlError);
+        SetError(error, ErrorText(sqlError));
         return false;
     }
     QStringList present;
@@ -134,7 +143,7 @@ bool CheckTables(QString* error) {
         const std::optional<RecordSet> info =
             Select(QStringLiteral("select name from pragma_table_info(?)"), {*found}, &sqlError);
         if (!info) {
-            *error = ErrorText(sqlError);
+            SetError(error, ErrorText(sqlError));
             return false;
         }
         QStringList columns;
@@ -147,13 +156,13 @@ bool CheckTables(QString* error) {
         }
     }
     if (!anyOfOurs) {
-        *error =
-            QStringLiteral("这不是 Quillon 的数据库：其中的表（%1）都不是 Quillon 的。文件未做任何改动。")
-                .arg(present.join(QStringLiteral("、")));
+        SetError(error, QStringLiteral(
+                            "这不是 Quillon 的数据库：其中的表（%1）都不是 Quillon 的。文件未做任何改动。")
+                            .arg(present.join(QStringLiteral("、"))));
         return false;
     }
     if (!missing.isEmpty()) {
-        *error = missing.join(QStringLiteral("；")) + QStringLiteral("。文件未做任何改动。");
+        SetError(error, missing.join(QStringLiteral("；")) + QStringLiteral("。文件未做任何改动。"));
         return false;
     }
     return true;
@@ -172,22 +181,22 @@ bool PrepareSchema(QString* error) {
     const std::optional<RecordSet> catalogue =
         Select(QStringLiteral("select count(*) from sqlite_master"), {}, &sqlError);
     if (!catalogue) {
-        *error = ErrorText(sqlError);
+        SetError(error, ErrorText(sqlError));
         return false;
     }
     const std::optional<RecordSet> version = Select(QStringLiteral("pragma user_version"), {}, &sqlError);
     if (!version || version->IsEmpty()) {
-        *error = ErrorText(sqlError);
+        SetError(error, ErrorText(sqlError));
         return false;
     }
     const int userVersion = version->rows.first().value(0).toInt();
     const bool fresh = catalogue->rows.first().value(0).toInt() == 0;
     // Everything that would make us refuse the file is checked before the first change to it.
     if (userVersion > kSchemaVersion) {
-        *error = QStringLiteral("它由更新版本的 Quillon 建立（数据库版本 %1，本程序只认识到版本 %2）。"
-                                "请使用更新版本的 Quillon；文件未做任何改动。")
-                     .arg(userVersion)
-                     .arg(kSchemaVersion);
+        SetError(error, QStringLiteral("它由更新版本的 Quillon 建立（数据库版本 %1，本程序只认识到版本 %2）。"
+                                       "请使用更新版本的 Quillon；文件未做任何改动。")
+                            .arg(userVersion)
+                            .arg(kSchemaVersion));
         return false;
     }
     if (!CheckTables(error))
@@ -196,7 +205,7 @@ bool PrepareSchema(QString* error) {
     Execute(QStringLiteral("pragma synchronous = full"));
     Transaction transaction;
     if (!transaction.IsOpen()) {
-        *error = ErrorText(gConn().lastError());
+        SetError(error, ErrorText(gConn().lastError()));
         return false;
     }
     QStringList statements;
@@ -205,7 +214,7 @@ bool PrepareSchema(QString* error) {
     statements += kIndexes;
     for (const QString& statement : statements) {
         if (Execute(statement, {}, &sqlError) < 0) {
-            *error = ErrorText(sqlError);
+            SetError(error, ErrorText(sqlError));
             return false;
         }
     }
@@ -213,18 +222,31 @@ bool PrepareSchema(QString* error) {
         for (const QString& category : kTaskCategories) {
             if (Execute(QStringLiteral("insert into AutoRecord (RecordCode, RecordValue) values (?, ?)"),
                         {QStringLiteral("taskprament"), category}, &sqlError) < 0) {
-                *error = ErrorText(sqlError);
+                SetError(error, ErrorText(sqlError));
+                return false;
+            }
+        }
+    }
+    // Version 2 brought the holidays: a new database and one of version 1 start with the usual ones.
+    if (userVersion < 2) {
+        for (const Holiday& holiday : DefaultHolidays()) {
+            if (Execute(QStringLiteral("insert into tHoliday (HolidayID, HolidayName, IsLunar, HolidayMonth, "
+                                       "HolidayDay, IsLeapMonth, RemindDays) values (?, ?, ?, ?, ?, ?, ?)"),
+                        {GetNewID(), holiday.HolidayName, holiday.IsLunar ? 1 : 0, holiday.HolidayMonth,
+                         holiday.HolidayDay, holiday.IsLeapMonth ? 1 : 0, holiday.RemindDays},
+                        &sqlError) < 0) {
+                SetError(error, ErrorText(sqlError));
                 return false;
             }
         }
     }
     if (userVersion < kSchemaVersion &&
         Execute(QStringLiteral("pragma user_version = %1").arg(kSchemaVersion), {}, &sqlError) < 0) {
-        *error = ErrorText(sqlError);
+        SetError(error, ErrorText(sqlError));
         return false;
     }
     if (!transaction.Commit()) {
-        *error = ErrorText(gConn().lastError());
+        SetError(error, ErrorText(gConn().lastError()));
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "app/mdNotify.h"
 #include "mainwindow/frmMain.h"
 #include "memo/frmMemo.h"
+#include "settings/frmLogin.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -12,8 +13,9 @@
 #include <QWidget>
 
 bool QtAppHost::AskPassword() {
-    // The start-up password prompt plugs in here.
-    return true;
+    frmLogin login;
+    login.exec();
+    return login.Passed();
 }
 
 QtAppHost::QtAppHost() = default;

@@ -4,6 +4,7 @@
 #include "app/Scheduler.h"
 #include "app/mdMain.h"
 #include "app/mdNotify.h"
+#include "services/Clock.h"
 #include "services/Shell.h"
 
 #include <QAction>
@@ -95,7 +96,11 @@ frmAbout::frmAbout(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     timRemind = new QTimer(this);
     timRemind->setObjectName(QStringLiteral("timRemind"));
     timRemind->setInterval(3000);
-    connect(timRemind, &QTimer::timeout, this, [] { OnRemindTimer(); });
+    connect(timRemind, &QTimer::timeout, this, [this] {
+        OnRemindTimer();
+        if (!QuitRequested())
+            holidays_.Tick(Now());
+    });
 }
 
 QString frmAbout::WebAddress() {
@@ -112,9 +117,11 @@ void frmAbout::Load() {
         connect(tray, &QSystemTrayIcon::activated, this, &frmAbout::OnTrayActivated);
     }
     FireStartupReminds();
-    // A start-up reminder may have closed the program: then nothing more may fire.
-    if (!QuitRequested())
-        timRemind->start();
+    // A start-up reminder may have closed the program: then nothing more may fire or show.
+    if (QuitRequested())
+        return;
+    holidays_.Tick(Now());
+    timRemind->start();
 }
 
 void frmAbout::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/Holidays.h"
+
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -46,4 +48,6 @@ private:
     QAction* mnuAbout;
     QAction* mnuShowMain;
     QAction* mnuExit;
+    // The holidays' pop-ups, once a day: at start-up and at the first tick after midnight.
+    HolidayWatch holidays_;
 };

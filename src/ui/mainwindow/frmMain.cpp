@@ -15,6 +15,7 @@
 #include "services/FileDialog.h"
 #include "services/MessageBox.h"
 #include "services/ProgramFolder.h"
+#include "settings/frmSetup.h"
 #include "store/IniFile.h"
 #include "tasks/frmDayRemind.h"
 #include "tasks/frmTaskEdit.h"
@@ -418,7 +419,7 @@ void frmMain::OpenTaskEditor(const QDateTime& moment, qint16 kind) {
 }
 
 void frmMain::OpenSettings() {
-    // The settings dialog: frmSetup::ShowMe();
+    ShowSetupWindow();
 }
 
 // ---- The children ----

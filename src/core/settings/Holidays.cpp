@@ -1,0 +1,289 @@
+#include "settings/Holidays.h"
+
+#include "reminders/RemindCodes.h"
+#include "reminders/cReminds.h"
+#include "services/Clock.h"
+#include "services/ErrorOut.h"
+#include "services/RemindUi.h"
+#include "store/Database.h"
+
+#include <unicode/calendar.h>
+#include <unicode/timezone.h>
+
+#include <QSet>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+constexpr double kMillisPerDay = 86400000.0;
+const QDate kEpoch(1970, 1, 1);
+
+Holiday Make(const QString& name, bool lunar, int month, int day) {
+    Holiday holiday;
+    holiday.HolidayName = name;
+    holiday.IsLunar = lunar;
+    holiday.HolidayMonth = month;
+    holiday.HolidayDay = day;
+    holiday.RemindDays = 3;
+    return holiday;
+}
+
+// ICU's Chinese calendar, on GMT so that a day is a whole number of days since 1970; the lunar months are
+// still worked out for China's own time, as ICU always does.
+std::unique_ptr<icu::Calendar> ChineseCalendar() {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(
+        icu::TimeZone::getGMT()->clone(), icu::Locale("en_US@calendar=chinese"), status));
+    if (U_FAILURE(status))
+        return nullptr;
+    return calendar;
+}
+
+QDate FromMillis(UDate millis) {
+    return kEpoch.addDays(qint64(std::floor(millis / kMillisPerDay)));
+}
+
+UDate ToMillis(const QDate& date) {
+    return double(kEpoch.daysTo(date)) * kMillisPerDay;
+}
+
+// The Gregorian date of a lunar month and day in the lunar year `extendedYear`.
+QDate LunarToGregorian(icu::Calendar& calendar, int extendedYear, int month, bool leap, int day) {
+    UErrorCode status = U_ZERO_ERROR;
+    for (const bool tryLeap : {leap, false}) {
+        calendar.clear();
+        calendar.set(UCAL_EXTENDED_YEAR, extendedYear);
+        calendar.set(UCAL_MONTH, month - 1);
+        calendar.set(UCAL_IS_LEAP_MONTH, tryLeap ? 1 : 0);
+        calendar.set(UCAL_DATE, 1);
+        const UDate first = calendar.getTime(status);
+        if (U_FAILURE(status))
+            return QDate();
+        // A leap month the year lacks comes back as some other month: take the ordinary one instead.
+        if (calendar.get(UCAL_MONTH, status) != month - 1 ||
+            (calendar.get(UCAL_IS_LEAP_MONTH, status) != 0) != tryLeap) {
+            if (!tryLeap)
+                return QDate();
+            continue;
+        }
+        const int length = calendar.getActualMaximum(UCAL_DATE, status);
+        if (U_FAILURE(status))
+            return QDate();
+        return FromMillis(first).addDays(qMin(day, length) - 1);
+    }
+    return QDate();
+}
+
+// The lunar year whose new year falls in the Gregorian year: the one running at the middle of that year.
+int LunarYearOf(icu::Calendar& calendar, int year) {
+    UErrorCode status = U_ZERO_ERROR;
+    calendar.setTime(ToMillis(QDate(year, 7, 1)), status);
+    const int extended = calendar.get(UCAL_EXTENDED_YEAR, status);
+    return U_FAILURE(status) ? 0 : extended;
+}
+
+QDate GregorianDateIn(const Holiday& holiday, int year) {
+    const QDate first(year, holiday.HolidayMonth, 1);
+    if (!first.isValid())
+        return QDate();
+    return first.addDays(qMin(holiday.HolidayDay, first.daysInMonth()) - 1);
+}
+
+Holiday FromRecord(const QSqlRecord& row) {
+    Holiday holiday;
+    holiday.HolidayID = NullToText(row.value(QStringLiteral("HolidayID")));
+    holiday.HolidayName = NullToText(row.value(QStringLiteral("HolidayName")));
+    holiday.IsLunar = row.value(QStringLiteral("IsLunar")).toInt() != 0;
+    holiday.HolidayMonth = row.value(QStringLiteral("HolidayMonth")).toInt();
+    holiday.HolidayDay = row.value(QStringLiteral("HolidayDay")).toInt();
+    holiday.IsLeapMonth = row.value(QStringLiteral("IsLeapMonth")).toInt() != 0;
+    holiday.RemindDays = row.value(QStringLiteral("RemindDays")).toInt();
+    holiday.ShownDate = QDate::fromString(NullToText(row.value(QStringLiteral("ShownDate"))), Qt::ISODate);
+    return holiday;
+}
+
+void ShowPopup(const QString& message, const QDate& today) {
+    if (!Service<IRemindUi>::IsSet())
+        return;
+    auto remind = std::make_shared<cRemind>();
+    remind->RemindType = QString(QChar(RemindKind::Once));
+    remind->IsShowForm = 1;
+    remind->FormType = qint16(PopupStyle::Plain);
+    remind->RemindText = message;
+    remind->RemindDate = cMoment::Day(today);
+    remind->RemindTime = cMoment::TimeOfDay(Now().time());
+    remind->IsNowShow = -1;
+    // Kept with today's reminders, so that "过几分钟后再提醒我" brings it back like any other.
+    gReminds.Add(remind, QString());
+    Service<IRemindUi>::Get().ShowRemindPopup(PopupStyle::Plain, remind);
+}
+} // namespace
+
+QList<Holiday> DefaultHolidays() {
+    return {
+        Make(QStringLiteral("元旦"), false, 1, 1),   Make(QStringLiteral("春节"), true, 1, 1),
+        Make(QStringLiteral("劳动节"), false, 5, 1), Make(QStringLiteral("端午节"), true, 5, 5),
+        Make(QStringLiteral("中秋节"), true, 8, 15), Make(QStringLiteral("国庆节"), false, 10, 1),
+    };
+}
+
+QString HolidayDateText(const Holiday& holiday) {
+    return (holiday.IsLunar ? QStringLiteral("农历 ") : QStringLiteral("公历 ")) +
+           (holiday.IsLunar && holiday.IsLeapMonth ? QStringLiteral("闰") : QString()) +
+           QStringLiteral("%1月%2日").arg(holiday.HolidayMonth).arg(holiday.HolidayDay);
+}
+
+QString CheckHoliday(const Holiday& holiday) {
+    if (holiday.HolidayName.trimmed().isEmpty())
+        return QStringLiteral("请输入节日名称！");
+    if (holiday.HolidayMonth < 1 || holiday.HolidayMonth > 12)
+        return QStringLiteral("节日的月份应在1到12之间！");
+    // February counts 29 days here: a holiday on 29 February is kept and falls on the 28th in other years.
+    const int longest = holiday.IsLunar ? 30 : QDate(2000, holiday.HolidayMonth, 1).daysInMonth();
+    if (holiday.HolidayDay < 1 || holiday.HolidayDay > longest)
+        return QStringLiteral("%1月没有%2日！").arg(holiday.HolidayMonth).arg(holiday.HolidayDay);
+    if (holiday.RemindDays < 0 || holiday.RemindDays > kMaxRemindDays)
+        return QStringLiteral("提前提醒的天数应在0到%1之间！").arg(kMaxRemindDays);
+    return QString();
+}
+
+QDate HolidayDateIn(const Holiday& holiday, int year) {
+    if (holiday.HolidayMonth < 1 || holiday.HolidayMonth > 12 || holiday.HolidayDay < 1 ||
+        holiday.HolidayDay > (holiday.IsLunar ? 30 : 31))
+        return QDate();
+    if (!holiday.IsLunar)
+        return GregorianDateIn(holiday, year);
+    const std::unique_ptr<icu::Calendar> calendar = ChineseCalendar();
+    if (!calendar)
+        return QDate();
+    const int lunarYear = LunarYearOf(*calendar, year);
+    if (lunarYear == 0)
+        return QDate();
+    return LunarToGregorian(*calendar, lunarYear, holiday.HolidayMonth, holiday.IsLeapMonth,
+                            holiday.HolidayDay);
+}
+
+QDate NextHolidayDate(const Holiday& holiday, const QDate& from) {
+    // A lunar year that began the year before can still have its last months ahead in January.
+    for (int year = from.year() - 1; year <= from.year() + 1; ++year) {
+        const QDate date = HolidayDateIn(holiday, year);
+        if (date.isValid() && date >= from)
+            return date;
+    }
+    return QDate();
+}
+
+QString HolidayMessage(const Holiday& holiday, const QDate& today) {
+    const QDate next = NextHolidayDate(holiday, today);
+    if (!next.isValid())
+        return QString();
+    const qint64 days = today.daysTo(next);
+    if (days == 0)
+        return QStringLiteral("今天是") + holiday.HolidayName;
+    if (days <= holiday.RemindDays)
+        return QStringLiteral("距离%1还有%2天").arg(holiday.HolidayName).arg(days);
+    return QString();
+}
+
+std::optional<QList<Holiday>> LoadHolidays(QString* error) {
+    QSqlError sqlError;
+    const std::optional<RecordSet> set = Select(
+        QStringLiteral("select * from tHoliday order by HolidayMonth, HolidayDay, IsLunar, HolidayName"), {},
+        &sqlError);
+    if (!set) {
+        SetError(error, ErrorText(sqlError));
+        return std::nullopt;
+    }
+    QList<Holiday> holidays;
+    for (const QSqlRecord& row : set->rows)
+        holidays.append(FromRecord(row));
+    return holidays;
+}
+
+bool SaveHolidays(const QList<Holiday>& holidays, QString* error) {
+    for (const Holiday& holiday : holidays) {
+        const QString problem = CheckHoliday(holiday);
+        if (!problem.isEmpty()) {
+            SetError(error, problem);
+            return false;
+        }
+    }
+    const std::optional<QList<Holiday>> stored = LoadHolidays(error);
+    if (!stored)
+        return false;
+    QSqlError sqlError;
+    auto fail = [&] {
+        SetError(error, ErrorText(sqlError));
+        return false;
+    };
+    Transaction transaction;
+    if (!transaction.IsOpen()) {
+        sqlError = gConn().lastError();
+        return fail();
+    }
+    QSet<QString> kept;
+    for (const Holiday& holiday : holidays) {
+        if (!holiday.HolidayID.isEmpty())
+            kept.insert(holiday.HolidayID);
+    }
+    for (const Holiday& old : *stored) {
+        if (!kept.contains(old.HolidayID) &&
+            Execute(QStringLiteral("delete from tHoliday where HolidayID = ?"), {old.HolidayID}, &sqlError) <
+                0)
+            return fail();
+    }
+    for (const Holiday& holiday : holidays) {
+        const QVariantList values = {holiday.HolidayName, holiday.IsLunar ? 1 : 0,     holiday.HolidayMonth,
+                                     holiday.HolidayDay,  holiday.IsLeapMonth ? 1 : 0, holiday.RemindDays};
+        int affected = 0;
+        if (!holiday.HolidayID.isEmpty()) {
+            affected =
+                Execute(QStringLiteral("update tHoliday set HolidayName = ?, IsLunar = ?, HolidayMonth = ?, "
+                                       "HolidayDay = ?, IsLeapMonth = ?, RemindDays = ? where HolidayID = ?"),
+                        values + QVariantList{holiday.HolidayID}, &sqlError);
+        }
+        // A holiday whose row went away meanwhile is added again rather than lost.
+        if (holiday.HolidayID.isEmpty() || affected == 0) {
+            const QString id = holiday.HolidayID.isEmpty() ? GetNewID() : holiday.HolidayID;
+            affected =
+                Execute(QStringLiteral("insert into tHoliday (HolidayID, HolidayName, IsLunar, HolidayMonth, "
+                                       "HolidayDay, IsLeapMonth, RemindDays) values (?, ?, ?, ?, ?, ?, ?)"),
+                        QVariantList{id} + values, &sqlError);
+        }
+        if (affected < 0)
+            return fail();
+    }
+    if (!transaction.Commit()) {
+        sqlError = gConn().lastError();
+        return fail();
+    }
+    return true;
+}
+
+QStringList ShowDueHolidays(const QDate& today) {
+    QStringList shown;
+    const std::optional<QList<Holiday>> holidays = LoadHolidays();
+    if (!holidays)
+        return shown;
+    for (const Holiday& holiday : *holidays) {
+        if (holiday.ShownDate == today)
+            continue;
+        const QString message = HolidayMessage(holiday, today);
+        if (message.isEmpty())
+            continue;
+        // Should the row not take the mark, the watch still asks only once a day in this run.
+        Execute(QStringLiteral("update tHoliday set ShownDate = ? where HolidayID = ?"),
+                {today.toString(Qt::ISODate), holiday.HolidayID});
+        ShowPopup(message, today);
+        shown.append(message);
+    }
+    return shown;
+}
+
+void HolidayWatch::Tick(const QDateTime& now) {
+    if (now.date() == checked_)
+        return;
+    checked_ = now.date();
+    ShowDueHolidays(checked_);
+}
