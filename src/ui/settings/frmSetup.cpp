@@ -4,6 +4,7 @@
 #include "services/MessageBox.h"
 #include "settings/StartupChecks.h"
 #include "settings/StyledButton.h"
+#include "settings/frmBackup.h"
 #include "store/Setup.h"
 
 #include <QCheckBox>
@@ -157,6 +158,18 @@ QWidget* frmSetup::BuildGeneralPage() {
     left->addWidget(chkMin);
     left->addLayout(topShow);
     left->addWidget(frame);
+    cmdBackup = new QPushButton(QStringLiteral("备份与恢复..."), page);
+    cmdBackup->setObjectName(QStringLiteral("cmdBackup"));
+    connect(cmdBackup, &QPushButton::clicked, this, [this] {
+        frmBackup backups(this);
+        // A restore brings back the settings of that day as well.
+        backups.restored = [this] { LoadSettings(); };
+        backups.exec();
+    });
+    auto* backupRow = new QHBoxLayout;
+    backupRow->addWidget(cmdBackup);
+    backupRow->addStretch(1);
+    left->addLayout(backupRow);
     left->addStretch(1);
     auto* layout = new QHBoxLayout(page);
     layout->addLayout(left, 1);
@@ -169,6 +182,7 @@ QWidget* frmSetup::BuildRemindPage() {
     chkUpForm = MakeCheck(QStringLiteral("将提醒窗口显示在最上层"), QStringLiteral("chkUpForm"), page);
     chkShowNoRemind =
         MakeCheck(QStringLiteral("启动时显示遗忘事务"), QStringLiteral("chkShowNoRemind"), page);
+    chkNotify = MakeCheck(QStringLiteral("同时显示桌面通知"), QStringLiteral("chkNotify"), page);
     chkBeepTime = MakeCheck(QStringLiteral("启用整点报时"), QStringLiteral("chkBeepTime"), page);
     txtTimeMin = MakeHourBox(QStringLiteral("txtTimeMin"), 0, 23, page);
     txtTimeMax = MakeHourBox(QStringLiteral("txtTimeMax"), 1, 24, page);
@@ -184,6 +198,7 @@ QWidget* frmSetup::BuildRemindPage() {
     auto* left = new QVBoxLayout;
     left->addWidget(chkUpForm);
     left->addWidget(chkShowNoRemind);
+    left->addWidget(chkNotify);
     left->addWidget(chkBeepTime);
     left->addLayout(hours);
     left->addStretch(1);
@@ -290,6 +305,9 @@ void frmSetup::LoadSettings() {
     txtPW2->clear();
     chkUpForm->setChecked(TextToInt16(GetSetup(QStringLiteral("IsUpForm"))) == 1);
     chkShowNoRemind->setChecked(TextToInt16(GetSetup(QStringLiteral("IsShowNoRemind"))) == 1);
+    // On unless turned off: a database from before the setting has no row.
+    const QString notify = GetSetup(QStringLiteral("IsNotify"));
+    chkNotify->setChecked(notify.trimmed().isEmpty() || TextToInt16(notify) != 0);
 
     QString error;
     if (std::optional<QList<Holiday>> holidays = LoadHolidays(&error)) {
@@ -319,6 +337,7 @@ void frmSetup::CloseMe() {
 void frmSetup::cmdDefault_Click() {
     chkAutoRun->setChecked(true);
     chkShowNoRemind->setChecked(true);
+    chkNotify->setChecked(true);
     chkPw->setChecked(false);
     chkMin->setChecked(false);
     cboTopShow->setCurrentIndex(1);
@@ -364,6 +383,7 @@ void frmSetup::cmdOK_Click() {
     gIsUpForm = chkUpForm->isChecked() ? 1 : 0;
     SetSetup(QStringLiteral("IsUpForm"), QString::number(gIsUpForm));
     SetSetup(QStringLiteral("IsShowNoRemind"), Flag(chkShowNoRemind->isChecked()));
+    SetSetup(QStringLiteral("IsNotify"), Flag(chkNotify->isChecked()));
     // The holidays go with the rest; should they fail, the dialog stays open with the list as edited.
     bool holidaysSaved = true;
     if (holidaysLoaded_) {

@@ -60,6 +60,8 @@ private:
     QLineEdit* txtPW2;
     QCheckBox* chkUpForm;
     QCheckBox* chkShowNoRemind;
+    QCheckBox* chkNotify;
+    class QPushButton* cmdBackup;
     QCheckBox* chkBeepTime;
     QSpinBox* txtTimeMin;
     QSpinBox* txtTimeMax;

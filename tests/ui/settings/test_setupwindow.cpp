@@ -235,6 +235,34 @@ private Q_SLOTS:
         QCOMPARE(gIsUpForm, qint16(1));
     }
 
+    void desktopNotificationsAreOnUntilTurnedOff() {
+        World world;
+        world.Open();
+        world.ShowPage(1);
+        QVERIFY(world.Find<QCheckBox>("chkNotify")->isChecked());
+        world.Toggle("chkNotify");
+        world.Click("cmdOK");
+        QVERIFY(world.Closed());
+        QCOMPARE(GetSetup(QStringLiteral("IsNotify")), QStringLiteral("0"));
+        world.Open();
+        QVERIFY(!world.Find<QCheckBox>("chkNotify")->isChecked());
+    }
+
+    void backupsOpenFromTheGeneralPage() {
+        World world;
+        world.Open();
+        QString opened;
+        QTimer::singleShot(0, world.window, [&opened] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                opened = dialog->windowTitle();
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            }
+        });
+        world.Click("cmdBackup");
+        QCOMPARE(opened, QStringLiteral("备份与恢复"));
+        QVERIFY(world.window->isVisible());
+    }
+
     void confirmingWithoutTouchingThePasswordsKeepsIt() {
         World world;
         const QString stored = MakePasswordHash(QStringLiteral("geheim"));
