@@ -1,6 +1,8 @@
 #include "memo/MemoStore.h"
 
-#include <QRegularExpression>
+#include "store/Setup.h"
+
+#include <QList>
 
 #include <cmath>
 
@@ -15,15 +17,11 @@ QString TrimSpaces(const QString& text) {
     return text.mid(first, last - first);
 }
 
-// The leading number of a piece: blanks, a sign, digits and a fraction; 0 when there is none.
-qint64 LeadingNumber(const QString& piece) {
-    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?(\\d+(\\.\\d*)?|\\.\\d+))"));
-    const QRegularExpressionMatch match = number.match(piece);
-    if (!match.hasMatch())
-        return 0;
-    bool ok = false;
-    const double value = match.captured(1).toDouble(&ok);
-    return ok ? qint64(std::llround(value)) : 0;
+// A field's leading number, whole; 0 when there is none.
+qint64 FieldNumber(const QString& piece) {
+    const double value = LeadingNumber(piece);
+    // Six characters cannot hold more than this; an exponent could ("9e99").
+    return std::isfinite(value) && std::fabs(value) <= 999999 ? qint64(std::llround(value)) : 0;
 }
 
 QString SixDigits(qint64 value) {
@@ -55,10 +53,10 @@ QString MemoTextToStore(const QString& text) {
 
 MemoPlacement ParseMemoPlacement(const QString& stored) {
     MemoPlacement placement;
-    placement.left = LeadingNumber(stored.mid(0, 6));
-    placement.top = LeadingNumber(stored.mid(6, 6));
-    placement.width = LeadingNumber(stored.mid(12, 6));
-    placement.height = LeadingNumber(stored.mid(18, 6));
+    placement.left = FieldNumber(stored.mid(0, 6));
+    placement.top = FieldNumber(stored.mid(6, 6));
+    placement.width = FieldNumber(stored.mid(12, 6));
+    placement.height = FieldNumber(stored.mid(18, 6));
     return placement;
 }
 

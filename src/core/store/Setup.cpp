@@ -42,7 +42,7 @@ bool SetSetup(const QString& name, const QString& value) {
     return clsSetup().SetSetupValue(name, value);
 }
 
-qint16 TextToInt16(const QString& text) {
+double LeadingNumber(const QString& text) {
     // The leading numeric part: blanks, a sign, digits, a decimal point, digits, an exponent.
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -77,8 +77,11 @@ qint16 TextToInt16(const QString& text) {
     }
     bool ok = false;
     const double value = text.mid(start, i - start).toDouble(&ok);
-    if (!ok || std::isnan(value))
-        return 0;
+    return ok && !std::isnan(value) ? value : 0;
+}
+
+qint16 TextToInt16(const QString& text) {
+    const double value = LeadingNumber(text);
     const double rounded = std::nearbyint(value); // the default rounding mode: half to even
     if (rounded >= std::numeric_limits<qint16>::max())
         return std::numeric_limits<qint16>::max();
