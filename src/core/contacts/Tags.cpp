@@ -1,21 +1,9 @@
 #include "contacts/Tags.h"
 
 #include "services/ErrorOut.h"
+#include "store/Setup.h"
 
 #include <QStringList>
-
-namespace {
-// Removes the ordinary spaces at both ends; other white space belongs to the tags.
-QString TrimSpaces(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
-} // namespace
 
 std::optional<QString> CountTags(const QString& tagText, bool countExisting, QString* error) {
     const QString text = TrimSpaces(tagText);

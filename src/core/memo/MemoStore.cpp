@@ -7,16 +7,6 @@
 #include <cmath>
 
 namespace {
-QString TrimSpaces(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
-
 // A field's leading number, whole; 0 when there is none.
 qint64 FieldNumber(const QString& piece) {
     const double value = LeadingNumber(piece);

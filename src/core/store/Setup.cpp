@@ -42,6 +42,16 @@ bool SetSetup(const QString& name, const QString& value) {
     return clsSetup().SetSetupValue(name, value);
 }
 
+QString TrimSpaces(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
 double LeadingNumber(const QString& text) {
     // The leading numeric part: blanks, a sign, digits, a decimal point, digits, an exponent.
     qsizetype i = 0;
