@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+
 namespace {
 // The statements of the reminder store, word for word.
 const QString kRemindColumns = QStringLiteral(
@@ -68,41 +70,50 @@ static void BM_AddSeries(benchmark::State& state) {
 }
 BENCHMARK(BM_AddSeries)->Arg(1)->Arg(30)->Arg(500)->Unit(benchmark::kMicrosecond);
 
-// The same rows through SQLite directly: one transaction, one prepared insert stepped per row.
+// The same rows through SQLite directly: one transaction, one prepared insert stepped per row. The values
+// all rows share are bound once; each row formats its identifier and day into a buffer on the stack.
 static void BM_SqliteAddSeries(benchmark::State& state) {
     BenchEnv env;
     SqliteFloor floor;
-    floor.Prepare(
+    sqlite3_stmt* insert = floor.Prepare(
         QStringLiteral("insert into tRemind (RemindID, GroupID, RemindType, RemindTime, RemindDate, "
                        "IsShowForm, FormType, RemindText, WorkType, WorkText, SoundFile, IsTask, "
                        "pcSound, TypeValue, RemindAssort) "
                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const int count = int(state.range(0));
+    const QDate start(2009, 3, 15);
     qint64 serial = 0;
+    char id[32];
+    char group[32];
+    char day[16];
     for (auto _ : state) {
         state.PauseTiming();
         Execute(QStringLiteral("delete from tRemind"));
         state.ResumeTiming();
         floor.Exec("begin");
-        const QString group = QStringLiteral("%1").arg(++serial, 17, 10, QLatin1Char('0'));
+        std::snprintf(group, sizeof group, "%014lld001", static_cast<long long>(++serial));
+        sqlite3_bind_text(insert, 2, group, -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 3, "D500", -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 4, "09:00", -1, SQLITE_STATIC);
+        sqlite3_bind_int(insert, 6, 1);
+        sqlite3_bind_int(insert, 7, 1);
+        sqlite3_bind_text(insert, 8, "系列", -1, SQLITE_STATIC);
+        sqlite3_bind_int(insert, 9, 0);
+        sqlite3_bind_text(insert, 10, "File:", -1, SQLITE_STATIC);
+        sqlite3_bind_null(insert, 11);
+        sqlite3_bind_int(insert, 12, 0);
+        sqlite3_bind_text(insert, 13, "1", -1, SQLITE_STATIC);
+        sqlite3_bind_int(insert, 14, 0);
+        sqlite3_bind_null(insert, 15);
         for (int i = 0; i < count; ++i) {
-            floor.BindText(
-                1,
-                QStringLiteral("%1%2").arg(serial, 14, 10, QLatin1Char('0')).arg(i, 3, 10, QLatin1Char('0')));
-            floor.BindText(2, group);
-            floor.BindText(3, QStringLiteral("D500"));
-            floor.BindText(4, QStringLiteral("09:00"));
-            floor.BindText(5, Day(QDate(2009, 3, 15).addDays(i)));
-            floor.BindInt(6, 1);
-            floor.BindInt(7, 1);
-            floor.BindText(8, QStringLiteral("系列"));
-            floor.BindInt(9, 0);
-            floor.BindText(10, QStringLiteral("File:"));
-            floor.BindText(11, QString());
-            floor.BindInt(12, 0);
-            floor.BindText(13, QStringLiteral("1"));
-            floor.BindInt(14, 0);
-            floor.BindText(15, QString());
+            std::snprintf(id, sizeof id, "%014lld%03d", static_cast<long long>(serial), i % 1000);
+            int y = 0;
+            int m = 0;
+            int d = 0;
+            start.addDays(i).getDate(&y, &m, &d);
+            std::snprintf(day, sizeof day, "%04d-%02d-%02d", y, m, d);
+            sqlite3_bind_text(insert, 1, id, -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 5, day, -1, SQLITE_STATIC);
             floor.Step();
         }
         floor.Exec("commit");

@@ -16,6 +16,9 @@
 
 namespace {
 constexpr int kKills = 200;
+// Where a kill lands depends on how the machine is loaded: more kills are made, up to this many, until
+// both a kill while staging and one while swapping were seen.
+constexpr int kMaxKills = 1000;
 const QDate kDayA(2009, 3, 1);
 const QDate kDayB(2009, 3, 2);
 
@@ -168,7 +171,9 @@ private Q_SLOTS:
         int duringSwap = 0;
         int duringStaging = 0;
         QRandomGenerator random(QRandomGenerator::global()->generate());
-        for (int round = 0; round < kKills / kLanes; ++round) {
+        int kills = 0;
+        for (int round = 0; kills < kKills || ((duringSwap == 0 || duringStaging == 0) && kills < kMaxKills);
+             ++round, kills += kLanes) {
             QList<std::shared_ptr<QProcess>> helpers;
             QList<qint64> delays;
             for (const auto& folder : folders) {
@@ -194,7 +199,7 @@ private Q_SLOTS:
                     return;
             }
         }
-        qInfo("%d kills: %d while staging, %d while swapping", kKills, duringStaging, duringSwap);
+        qInfo("%d kills: %d while staging, %d while swapping", kills, duringStaging, duringSwap);
         QVERIFY(duringSwap > 0);
         QVERIFY(duringStaging > 0);
     }

@@ -36,7 +36,7 @@ cMoment cMoment::At(const QDateTime& moment) {
 
 namespace {
 // Reads a run of 1 to maxDigits ASCII digits at `pos`; -1 when there is none.
-int ReadNumber(const QString& t, qsizetype& pos, int minDigits, int maxDigits) {
+int ReadNumber(QStringView t, qsizetype& pos, int minDigits, int maxDigits) {
     int value = 0;
     int digits = 0;
     while (pos < t.size() && digits < maxDigits && t[pos] >= QLatin1Char('0') && t[pos] <= QLatin1Char('9')) {
@@ -47,7 +47,7 @@ int ReadNumber(const QString& t, qsizetype& pos, int minDigits, int maxDigits) {
     return digits >= minDigits ? value : -1;
 }
 
-bool Expect(const QString& t, qsizetype& pos, QChar c) {
+bool Expect(QStringView t, qsizetype& pos, QChar c) {
     if (pos < t.size() && t[pos] == c) {
         ++pos;
         return true;
@@ -56,7 +56,7 @@ bool Expect(const QString& t, qsizetype& pos, QChar c) {
 }
 
 // "yyyy-M-d" with one or two digits for month and day.
-std::optional<QDate> ReadDate(const QString& t, qsizetype& pos) {
+std::optional<QDate> ReadDate(QStringView t, qsizetype& pos) {
     const int y = ReadNumber(t, pos, 4, 4);
     if (y < 0 || !Expect(t, pos, QLatin1Char('-')))
         return std::nullopt;
@@ -70,7 +70,7 @@ std::optional<QDate> ReadDate(const QString& t, qsizetype& pos) {
 }
 
 // "H:mm" or "H:mm:ss" with one or two digits for the hour.
-std::optional<QTime> ReadTime(const QString& t, qsizetype& pos) {
+std::optional<QTime> ReadTime(QStringView t, qsizetype& pos) {
     const int h = ReadNumber(t, pos, 1, 2);
     if (h < 0 || !Expect(t, pos, QLatin1Char(':')))
         return std::nullopt;
@@ -91,8 +91,8 @@ std::optional<QTime> ReadTime(const QString& t, qsizetype& pos) {
 
 // Written by hand rather than with QDate::fromString: every row a query returns passes through here.
 // Day and time are read apart, so a wall-clock time that a time-zone change skips is still held.
-std::optional<cMoment> cMoment::FromText(const QString& text) {
-    const QString t = text.trimmed();
+std::optional<cMoment> cMoment::FromText(QStringView text) {
+    const QStringView t = text.trimmed();
     qsizetype pos = 0;
     if (t.size() >= 8 && t[4] == QLatin1Char('-')) {
         const std::optional<QDate> day = ReadDate(t, pos);

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 #include <QTime>
 
 #include <compare>
@@ -25,7 +26,7 @@ public:
 
     // Reads the stored forms "HH:mm", "HH:mm:ss", "yyyy-MM-dd", "yyyy-MM-dd HH:mm[:ss]" (or with a "T").
     // None for anything else, the empty text included.
-    static std::optional<cMoment> FromText(const QString& text);
+    static std::optional<cMoment> FromText(QStringView text);
 
     bool IsNull() const { return !day_.isValid() && !time_.isValid(); }
     bool HasDay() const { return day_.isValid(); }

@@ -31,11 +31,24 @@ cRemindRef cReminds::Add(const QString& RemindID, const QString& RemindType, con
 cRemindRef cReminds::Add(const cRemindRef& remind, const QString& key) {
     if (!remind)
         throw std::invalid_argument("cReminds::Add: no record");
-    if (!key.isEmpty()) {
-        if (keys_.contains(key))
-            throw std::invalid_argument("cReminds::Add: the key " + key.toStdString() + " is already used");
-        keys_.insert(key, remind);
+    if (key.isEmpty()) {
+        items_.append(remind);
+        return remind;
     }
+    if (!TryAdd(remind, key))
+        throw std::invalid_argument("cReminds::Add: the key " + key.toStdString() + " is already used");
+    return remind;
+}
+
+cRemindRef cReminds::TryAdd(const cRemindRef& remind, const QString& key) {
+    if (!remind || key.isEmpty())
+        return nullptr;
+    // One look-up: the slot is made when the key is new, so an unchanged size means it was taken.
+    const qsizetype before = keys_.size();
+    cRemindRef& slot = keys_[key];
+    if (keys_.size() == before)
+        return nullptr;
+    slot = remind;
     items_.append(remind);
     return remind;
 }

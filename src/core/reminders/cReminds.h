@@ -23,6 +23,9 @@ public:
                    const QString& key);
     // Appends an existing record (shared, not copied) under an optional key.
     cRemindRef Add(const cRemindRef& remind, const QString& key);
+    // Appends an existing record under a key that no record has yet. Null, and nothing added, when the key
+    // is already used.
+    cRemindRef TryAdd(const cRemindRef& remind, const QString& key);
 
     // The record at a position, 1 to Count.
     cRemindRef Item(qsizetype index) const;

@@ -4,26 +4,22 @@
 #include "services/ErrorOut.h"
 #include "store/Database.h"
 #include "store/Period.h"
+#include "store/StoredText.h"
 
+#include <QByteArrayView>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
 const QString kColumns = QStringLiteral(
     "RemindID, GroupID, RemindType, RemindTime, RemindDate, IsShowForm, FormType, RemindText, WorkType, "
     "WorkText, SoundFile, IsTask, pcSound, TypeValue, RemindAssort, IsDoRemind");
-
-QString DayText(const QDate& day) {
-    return day.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QString TimeText(const QTime& time) {
-    return time.toString(QStringLiteral("HH:mm"));
-}
 
 // A number in text form, whole or with a fraction rounded half to even, within the 16-bit range.
 std::optional<qint16> TextToNumber(const QString& text) {
@@ -60,12 +56,8 @@ public:
             std::optional<cRemind> remind = Read(row);
             if (!remind)
                 continue;
-            const QString key = RemindKey(remind->RemindID);
-            if (result.Contains(key)) {
+            if (!result.TryAdd(std::make_shared<cRemind>(std::move(*remind)), RemindKey(id_)))
                 Fail(kRemindID, QStringLiteral("重复的提醒编号"));
-                continue;
-            }
-            result.Add(std::make_shared<cRemind>(std::move(*remind)), key);
         }
         return step == SQLITE_DONE;
     }
@@ -97,13 +89,15 @@ private:
     bool IsNull(sqlite3_stmt* row, Column c) const {
         return index_[c] < 0 || sqlite3_column_type(row, index_[c]) == SQLITE_NULL;
     }
-    // The value as text, the empty text for null.
-    QString Text(sqlite3_stmt* row, Column c) const {
+    // The value's UTF-8 bytes as SQLite holds them; a null view for null.
+    QByteArrayView Bytes(sqlite3_stmt* row, Column c) const {
         if (index_[c] < 0)
-            return QString();
+            return QByteArrayView();
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, index_[c]));
-        return text ? QString::fromUtf8(text, sqlite3_column_bytes(row, index_[c])) : QString();
+        return text ? QByteArrayView(text, sqlite3_column_bytes(row, index_[c])) : QByteArrayView();
     }
+    // The value as text, the empty text for null.
+    QString Text(sqlite3_stmt* row, Column c) const { return QString::fromUtf8(Bytes(row, c)); }
 
     std::optional<cRemind> Read(sqlite3_stmt* row) {
         cRemind r;
@@ -123,8 +117,8 @@ private:
         r.RemindAssort = Text(row, kRemindAssort);
         r.GroupID = Text(row, kGroupID);
         // These two are read as text first: null and empty text both fail the conversion.
-        r.WorkType = NumberFromText(Text(row, kWorkType), kWorkType);
-        r.pcSound = NumberFromText(Text(row, kPcSound), kPcSound);
+        r.WorkType = TextNumber(row, kWorkType);
+        r.pcSound = TextNumber(row, kPcSound);
         if (!ok_)
             return std::nullopt;
         return r;
@@ -132,10 +126,22 @@ private:
 
     cMoment Moment(sqlite3_stmt* row, Column c) {
         const bool null = IsNull(row, c);
-        const QString text = null ? QString() : Text(row, c);
-        const std::optional<cMoment> moment = null ? std::nullopt : cMoment::FromText(text);
+        const QByteArrayView bytes = null ? QByteArrayView() : Bytes(row, c);
+        // The stored forms are short and plain ASCII: read them from a copy on the stack, not a new text.
+        char16_t wide[32];
+        const bool plain = bytes.size() <= qsizetype(std::size(wide)) &&
+                           std::all_of(bytes.begin(), bytes.end(),
+                                       [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+        std::optional<cMoment> moment;
+        if (!null && plain) {
+            std::copy(bytes.begin(), bytes.end(), wide);
+            moment = cMoment::FromText(QStringView(wide, bytes.size()));
+        } else if (!null) {
+            moment = cMoment::FromText(QString::fromUtf8(bytes));
+        }
         if (!moment) {
-            Fail(c, null ? QStringLiteral("值为空") : QStringLiteral("“%1”不是日期或时间").arg(text));
+            Fail(c, null ? QStringLiteral("值为空")
+                         : QStringLiteral("“%1”不是日期或时间").arg(QString::fromUtf8(bytes)));
             return cMoment();
         }
         return *moment;
@@ -146,13 +152,38 @@ private:
             Fail(c, QStringLiteral("值为空"));
             return 0;
         }
-        // Whole numbers come as numbers; anything else is read as a number in text form.
-        if (sqlite3_column_type(row, index_[c]) == SQLITE_INTEGER) {
-            const qint64 whole = sqlite3_column_int64(row, index_[c]);
-            if (whole >= std::numeric_limits<qint16>::min() && whole <= std::numeric_limits<qint16>::max())
-                return static_cast<qint16>(whole);
+        return TextNumber(row, c);
+    }
+
+    // Whole numbers come as numbers or as plain digits; anything else is read as a number in text form.
+    qint16 TextNumber(sqlite3_stmt* row, Column c) {
+        if (!IsNull(row, c)) {
+            const int type = sqlite3_column_type(row, index_[c]);
+            std::optional<qint64> whole;
+            if (type == SQLITE_INTEGER)
+                whole = sqlite3_column_int64(row, index_[c]);
+            else if (type == SQLITE_TEXT)
+                whole = PlainWhole(Bytes(row, c));
+            if (whole && *whole >= std::numeric_limits<qint16>::min() &&
+                *whole <= std::numeric_limits<qint16>::max())
+                return static_cast<qint16>(*whole);
         }
         return NumberFromText(Text(row, c), c);
+    }
+
+    // "123" or "-123", at most five digits; none for anything else.
+    static std::optional<qint64> PlainWhole(QByteArrayView bytes) {
+        const bool negative = bytes.startsWith('-');
+        const QByteArrayView digits = negative ? bytes.sliced(1) : bytes;
+        if (digits.isEmpty() || digits.size() > 5)
+            return std::nullopt;
+        qint64 value = 0;
+        for (const char d : digits) {
+            if (d < '0' || d > '9')
+                return std::nullopt;
+            value = value * 10 + (d - '0');
+        }
+        return negative ? -value : value;
     }
 
     qint16 NumberFromText(const QString& text, Column c) {
@@ -229,11 +260,12 @@ QString clsRemind::Add(const QString& RemindType, const QTime& RemindTime, const
         SetError(error, QStringLiteral("提醒的日期或时间无效。"));
         return QString();
     }
-    const QString firstID = GetNewID();
     const QString type = NormalizedRemindType(RemindType);
     const QChar kind = RemindKindOf(type);
     const bool single = kind == QChar(RemindKind::Once) || kind == QChar(RemindKind::AtStartup);
     const int rows = single ? 1 : std::max(1, RemindCountOf(type));
+    const QStringList ids = GetNewIDs(rows);
+    const QString& firstID = ids.constFirst();
     const QString groupID = single ? QString() : firstID;
 
     Transaction transaction;
@@ -241,38 +273,34 @@ QString clsRemind::Add(const QString& RemindType, const QTime& RemindTime, const
         SetError(error, ErrorText(gConn().lastError()));
         return QString();
     }
-    QSqlQuery insert(gConn());
-    if (!insert.prepare(QStringLiteral("insert into tRemind (RemindID, GroupID, RemindType, RemindTime, "
-                                       "RemindDate, IsShowForm, FormType, RemindText, WorkType, WorkText, "
-                                       "SoundFile, IsTask, pcSound, TypeValue, RemindAssort) "
-                                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))) {
-        SetError(error, ErrorText(insert.lastError()));
+    // The values every row shares are bound once; each row binds only its identifier and its day.
+    static const QString statement = QStringLiteral(
+        "insert into tRemind (RemindID, GroupID, RemindType, RemindTime, RemindDate, IsShowForm, FormType, "
+        "RemindText, WorkType, WorkText, SoundFile, IsTask, pcSound, TypeValue, RemindAssort) "
+        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    constexpr int kIdValue = 1;
+    constexpr int kDayValue = 5;
+    QString statementError;
+    sqlite3_stmt* insert = PreparedStatement(statement,
+                                             {firstID, groupID, type, StoredMinute(RemindTime),
+                                              StoredDay(startDay), IsShowForm, FormType, RemindText, WorkType,
+                                              WorkText, SoundFile, IsTask, pcSound, TypeValue, RemindAssort},
+                                             &statementError);
+    if (insert == nullptr) {
+        SetError(error, statementError);
         return QString();
     }
     for (int i = 0; i < rows; ++i) {
-        const QVariantList values = {i == 0 ? firstID : GetNewID(),
-                                     groupID,
-                                     type,
-                                     TimeText(RemindTime),
-                                     DayText(SeriesDay(kind, startDay, i)),
-                                     IsShowForm,
-                                     FormType,
-                                     RemindText,
-                                     WorkType,
-                                     WorkText,
-                                     SoundFile,
-                                     IsTask,
-                                     pcSound,
-                                     TypeValue,
-                                     RemindAssort};
-        for (int v = 0; v < values.size(); ++v)
-            insert.bindValue(v, StoredValue(values.at(v)));
-        if (!insert.exec()) {
-            SetError(error, ErrorText(insert.lastError()));
+        const bool bound =
+            i == 0 || (BindStatementValue(insert, kIdValue, ids.at(i)) &&
+                       BindStatementValue(insert, kDayValue, StoredDay(SeriesDay(kind, startDay, i))));
+        if (!bound || sqlite3_step(insert) != SQLITE_DONE) {
+            SetError(error, StatementError(insert));
+            sqlite3_reset(insert);
             return QString(); // the transaction rolls back: no part of the series stays
         }
+        sqlite3_reset(insert);
     }
-    insert.finish();
     if (!transaction.Commit()) {
         SetError(error, ErrorText(gConn().lastError()));
         return QString();
@@ -293,7 +321,7 @@ bool clsRemind::Update(const QString& RemindID, const QString& RemindType, const
         "RemindAssort = ?");
     QVariantList values = {GroupID,
                            NormalizedRemindType(RemindType),
-                           TimeText(RemindTime),
+                           StoredMinute(RemindTime),
                            IsShowForm,
                            FormType,
                            RemindText,
@@ -310,7 +338,7 @@ bool clsRemind::Update(const QString& RemindID, const QString& RemindType, const
     }
     if (!day.isValid())
         return false;
-    values.append(DayText(day));
+    values.append(StoredDay(day));
     values.append(RemindID);
     return Execute(set + QStringLiteral(", RemindDate = ? where RemindID = ?"), values) >= 0;
 }
@@ -324,7 +352,7 @@ bool clsRemind::DelGroupID(const QString& groupID, const std::optional<QDate>& f
         return false;
     if (firstDay)
         return Execute(QStringLiteral("delete from tRemind where GroupID = ? and RemindDate >= ?"),
-                       {groupID, DayText(*firstDay)}) > 0;
+                       {groupID, StoredDay(*firstDay)}) > 0;
     return Execute(QStringLiteral("delete from tRemind where GroupID = ?"), {groupID}) > 0;
 }
 
@@ -354,7 +382,7 @@ std::optional<cReminds> clsRemind::GetTheseRemind(const QDate& day, int period, 
     // Each of the three alternatives can be served by an index of its own: the type index for the
     // until-dated "D" rows and the start-up rows, the day index for the period. Kind letters are judged in
     // upper case, so both spellings are asked for.
-    const QString statement =
+    static const QString statement =
         QStringLiteral(
             "select %1 from tRemind where "
             "(RemindType in ('D', 'd') and RemindDate >= ?) "
@@ -363,7 +391,7 @@ std::optional<cReminds> clsRemind::GetTheseRemind(const QDate& day, int period, 
             "or (RemindType >= 'A' and RemindType < 'B') or (RemindType >= 'a' and RemindType < 'b') "
             "order by RemindTime")
             .arg(kColumns);
-    return Query(statement, {DayText(day), DayText(first), DayText(next)}, error, skipped);
+    return Query(statement, {StoredDay(day), StoredDay(first), StoredDay(next)}, error, skipped);
 }
 
 bool clsRemind::SetIsDoRemind(const QString& remindID, qint16 state) {
@@ -374,13 +402,12 @@ bool clsRemind::SetIsDoRemind(const QString& remindID, qint16 state) {
 std::optional<cReminds> clsRemind::GetNoRemind(const QDateTime& now, QStringList* skipped) const {
     if (!now.isValid())
         return std::nullopt;
-    const QString today = DayText(now.date());
-    const QString minute = TimeText(now.time());
-    std::optional<cReminds> result =
-        Query(QStringLiteral("select %1 from tRemind where IsDoRemind = 0 and "
-                             "(RemindDate < ? or (RemindDate = ? and RemindTime < ?))")
-                  .arg(kColumns),
-              {today, today, minute}, nullptr, skipped);
+    const QString today = StoredDay(now.date());
+    const QString minute = StoredMinute(now.time());
+    static const QString statement = QStringLiteral("select %1 from tRemind where IsDoRemind = 0 and "
+                                                    "(RemindDate < ? or (RemindDate = ? and RemindTime < ?))")
+                                         .arg(kColumns);
+    std::optional<cReminds> result = Query(statement, {today, today, minute}, nullptr, skipped);
     if (!result || result->Count() == 0)
         return std::nullopt;
     return result;

@@ -54,7 +54,10 @@ sqlite3* RawConnection() {
 }
 
 bool BindRaw(sqlite3_stmt* statement, int index, const QVariant& value) {
-    if (value.isNull() || !value.isValid())
+    // A null text is stored as null, as Qt's driver stores it.
+    const bool nullText =
+        value.typeId() == QMetaType::QString && static_cast<const QString*>(value.constData())->isNull();
+    if (value.isNull() || !value.isValid() || nullText)
         return sqlite3_bind_null(statement, index) == SQLITE_OK;
     switch (value.typeId()) {
     case QMetaType::Bool:
@@ -243,6 +246,10 @@ sqlite3_stmt* PreparedStatement(const QString& statement, const QVariantList& va
     return prepared;
 }
 
+bool BindStatementValue(sqlite3_stmt* statement, int index, const QVariant& value) {
+    return BindRaw(statement, index, value);
+}
+
 QString StatementError(sqlite3_stmt* statement) {
     return QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement)));
 }
@@ -300,6 +307,10 @@ QString NullToText(const QVariant& value) {
 }
 
 QString GetNewID() {
+    return GetNewIDs(1).constFirst();
+}
+
+QStringList GetNewIDs(int count) {
     // One counter for the whole run; it is not tied to the second. The time part never goes back (the clock
     // may), and where the counter wraps within one second it moves on by a second, so every identifier is
     // greater than the one before and a thousand adds in one second do not meet an identifier already used.
@@ -309,14 +320,24 @@ QString GetNewID() {
     second = second.addMSecs(-second.time().msec());
     if (!last.isValid() || second > last)
         last = second;
-    if (counter >= 999) {
-        counter = 0;
-        if (second <= last)
-            last = last.addSecs(1);
+    QStringList ids;
+    ids.reserve(count);
+    // The time part is written again only where it moves on.
+    QString prefix = last.toString(QStringLiteral("yyyyMMddHHmmss"));
+    for (int i = 0; i < count; ++i) {
+        if (counter >= 999) {
+            counter = 0;
+            if (second <= last) {
+                last = last.addSecs(1);
+                prefix = last.toString(QStringLiteral("yyyyMMddHHmmss"));
+            }
+        }
+        ++counter;
+        const char16_t digits[3] = {char16_t(u'0' + counter / 100), char16_t(u'0' + counter / 10 % 10),
+                                    char16_t(u'0' + counter % 10)};
+        ids.append(prefix + QStringView(digits, 3).toString());
     }
-    ++counter;
-    return last.toString(QStringLiteral("yyyyMMddHHmmss")) +
-           QStringLiteral("%1").arg(counter, 3, 10, QLatin1Char('0'));
+    return ids;
 }
 
 QString ReplaceLoneSurrogates(const QString& text) {

@@ -55,6 +55,9 @@ QSqlQuery* PreparedQuery(const QString& statement, const QVariantList& values, Q
 struct sqlite3_stmt;
 sqlite3_stmt* PreparedStatement(const QString& statement, const QVariantList& values,
                                 QString* error = nullptr);
+// Binds one value (numbers as numbers, texts as with StoredValue, null as null) at a position from 1; what
+// PreparedStatement does for each of its values. False when SQLite refuses it.
+bool BindStatementValue(sqlite3_stmt* statement, int index, const QVariant& value);
 // The database's description of the last error of the statement's connection.
 QString StatementError(sqlite3_stmt* statement);
 
@@ -72,6 +75,9 @@ QString NullToText(const QVariant& value);
 // greater than the one before: the time part never goes back, and moves on by a second where the counter
 // wraps within the same second.
 QString GetNewID();
+// `count` identifiers at once, the same as that many calls of GetNewID in a row, with the clock read once:
+// what a series of rows takes.
+QStringList GetNewIDs(int count);
 
 // The text with every UTF-16 surrogate that has no partner replaced by U+FFFD.
 QString ReplaceLoneSurrogates(const QString& text);

@@ -2,17 +2,23 @@
 
 #include "store/Database.h"
 #include "store/Setup.h"
+#include "store/StoredText.h"
 
+#include <QByteArrayView>
 #include <QStringList>
+#include <QTimeZone>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
 QVariant TimeValue(const QDateTime& time) {
     // A task without a time is stored as null, so it belongs to no period.
     if (!time.isValid())
         return QVariant(QMetaType::fromType<QString>());
-    return time.toString(kTimeFormat);
+    return StoredDayTime(time.date(), time.time());
 }
 
 // Midnight of a day as a wall-clock value. UTC has no clock changes, so midnight always exists and the
@@ -21,48 +27,86 @@ QDateTime Midnight(const QDate& day) {
     return QDateTime(day, QTime(0, 0), Qt::UTC);
 }
 
+// The local time zone of one read. A date and time made in local time asks the C library to read the
+// zone anew each time (a stat of the zone file per row); one zone object per read reads it once, and the
+// values hold the same wall-clock day and time. Local time itself where the zone cannot be told.
+class LocalZone {
+public:
+    LocalZone() : zone_(QTimeZone::systemTimeZone()) {}
+    QDateTime At(const QDate& date, const QTime& time) const {
+        return zone_.isValid() ? QDateTime(date, time, zone_) : QDateTime(date, time);
+    }
+
+private:
+    QTimeZone zone_;
+};
+
 // "yyyy-MM-dd HH:mm:ss" read by position: QDateTime::fromString is ten times slower, and a list reads
 // one time per row.
-QDateTime ParseTime(const QString& text) {
+QDateTime ParseTime(QByteArrayView text, const LocalZone& zone) {
     static constexpr int kDigits[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
-    if (text.size() != 19 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-') ||
-        text.at(10) != QLatin1Char(' ') || text.at(13) != QLatin1Char(':') || text.at(16) != QLatin1Char(':'))
+    if (text.size() != 19 || text.at(4) != '-' || text.at(7) != '-' || text.at(10) != ' ' ||
+        text.at(13) != ':' || text.at(16) != ':')
         return QDateTime();
     for (int i : kDigits) {
-        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+        if (text.at(i) < '0' || text.at(i) > '9')
             return QDateTime();
     }
     const auto number = [&text](int from, int length) {
         int value = 0;
         for (int i = from; i < from + length; ++i)
-            value = value * 10 + (text.at(i).unicode() - '0');
+            value = value * 10 + (text.at(i) - '0');
         return value;
     };
     const QDate date(number(0, 4), number(5, 2), number(8, 2));
     const QTime time(number(11, 2), number(14, 2), number(17, 2));
     if (!date.isValid() || !time.isValid())
         return QDateTime();
-    return QDateTime(date, time);
+    return zone.At(date, time);
 }
 
 // The columns GetTask selects, in this order.
 enum Column { kId, kType, kTime, kValue, kName, kContent, kPrament, kState };
 
-// Reads the current row into a record; false when a value cannot be converted.
-bool ReadTask(const QSqlQuery& row, cTask* task) {
-    task->TaskID = NullToText(row.value(kId));
-    task->TaskName = NullToText(row.value(kName));
-    task->TaskContent = NullToText(row.value(kContent));
-    const QString time = NullToText(row.value(kTime));
+// The column's UTF-8 bytes; a null view for null.
+QByteArrayView Bytes(sqlite3_stmt* row, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(row, column)) : QByteArrayView();
+}
+
+QString Text(sqlite3_stmt* row, int column) {
+    return QString::fromUtf8(Bytes(row, column));
+}
+
+// The column as TextToInt16 reads its text: null is 0, whole numbers are limited to the 16-bit range.
+qint16 Int16(sqlite3_stmt* row, int column) {
+    switch (sqlite3_column_type(row, column)) {
+    case SQLITE_NULL:
+        return 0;
+    case SQLITE_INTEGER:
+        return qint16(std::clamp<qint64>(sqlite3_column_int64(row, column),
+                                         std::numeric_limits<qint16>::min(),
+                                         std::numeric_limits<qint16>::max()));
+    default:
+        return TextToInt16(Text(row, column));
+    }
+}
+
+// Reads the current row into a record; false when the time cannot be converted.
+bool ReadTask(sqlite3_stmt* row, const LocalZone& zone, cTask* task) {
+    task->TaskID = Text(row, kId);
+    task->TaskName = Text(row, kName);
+    task->TaskContent = Text(row, kContent);
+    const QByteArrayView time = Bytes(row, kTime);
     if (!time.isEmpty()) {
-        task->TaskTime = ParseTime(time);
+        task->TaskTime = ParseTime(time, zone);
         if (!task->TaskTime.isValid())
             return false;
     }
-    task->TaskType = TextToInt16(NullToText(row.value(kType)));
-    task->TaskValue = TextToInt16(NullToText(row.value(kValue)));
-    task->TaskPrament = NullToText(row.value(kPrament));
-    task->DoState = TextToInt16(NullToText(row.value(kState)));
+    task->TaskType = Int16(row, kType);
+    task->TaskValue = Int16(row, kValue);
+    task->TaskPrament = Text(row, kPrament);
+    task->DoState = Int16(row, kState);
     return true;
 }
 } // namespace
@@ -121,11 +165,11 @@ cTasks cTaskManager::GetTask(const cTaskCondition& condition, QStringList* skipp
     }
     if (condition.from.isValid()) {
         where.append(QStringLiteral("TaskTime >= ?"));
-        values.append(condition.from.toString(kTimeFormat));
+        values.append(StoredDayTime(condition.from.date(), condition.from.time()));
     }
     if (condition.before.isValid()) {
         where.append(QStringLiteral("TaskTime < ?"));
-        values.append(condition.before.toString(kTimeFormat));
+        values.append(StoredDayTime(condition.before.date(), condition.before.time()));
     }
     QString statement = QStringLiteral("select TaskID, TaskType, TaskTime, TaskValue, TaskName, TaskContent, "
                                        "TaskPrament, DoState from tTask");
@@ -136,21 +180,21 @@ cTasks cTaskManager::GetTask(const cTaskCondition& condition, QStringList* skipp
 
     // Read row by row by position: a list of the week is read often, and whole records cost more.
     cTasks tasks;
-    QSqlQuery* rows = PreparedQuery(statement, values);
+    sqlite3_stmt* rows = PreparedStatement(statement, values);
     if (rows == nullptr)
         return tasks;
-    const QSqlQuery& query = *rows;
-    while (rows->next()) {
+    const LocalZone zone;
+    while (sqlite3_step(rows) == SQLITE_ROW) {
         auto task = std::make_shared<cTask>();
-        if (!ReadTask(query, task.get())) {
+        if (!ReadTask(rows, zone, task.get())) {
             if (skipped)
                 skipped->append(QStringLiteral("任务记录 %1 的 TaskTime 无法读取：“%2”不是日期和时间")
-                                    .arg(task->TaskID, NullToText(query.value(kTime))));
+                                    .arg(task->TaskID, Text(rows, kTime)));
             continue;
         }
         tasks.Add(task);
     }
-    rows->finish();
+    sqlite3_reset(rows);
     return tasks;
 }
 

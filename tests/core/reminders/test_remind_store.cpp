@@ -237,6 +237,11 @@ private Q_SLOTS:
         QTest::newRow("pcSound empty") << "pcSound" << QVariant(QString(""));
         QTest::newRow("pcSound not a number") << "pcSound" << QVariant(QString("yes"));
         QTest::newRow("FormType too large") << "FormType" << QVariant(70000);
+        QTest::newRow("pcSound too large as text") << "pcSound" << QVariant(QString("40000"));
+        QTest::newRow("WorkType a sign alone") << "WorkType" << QVariant(QString("-"));
+        QTest::newRow("IsTask too many digits") << "IsTask" << QVariant(QString("1234567"));
+        QTest::newRow("RemindTime wide digits") << "RemindTime" << QVariant(QString("０９:００"));
+        QTest::newRow("RemindDate too long") << "RemindDate" << QVariant(QString("2009-03-15").repeated(4));
         QTest::newRow("RemindTime null") << "RemindTime" << QVariant(QMetaType::fromType<QString>());
         QTest::newRow("RemindTime garbage") << "RemindTime" << QVariant(QString("noon"));
         QTest::newRow("RemindDate garbage") << "RemindDate" << QVariant(QString("2009-03-15 noon"));
@@ -286,8 +291,9 @@ private Q_SLOTS:
         TestServices services;
         QVERIFY(services.OpenDatabase());
         const QString id = AddRemind(QStringLiteral(" 000"), QDate(2009, 3, 15));
-        QCOMPARE(Execute(QStringLiteral("update tRemind set WorkType = '3', pcSound = ' 0 ', FormType = 2.5 "
-                                        "where RemindID = ?"),
+        QCOMPARE(Execute(QStringLiteral("update tRemind set WorkType = '3', pcSound = ' 0 ', FormType = 2.5, "
+                                        "IsShowForm = '007', IsTask = '-2', IsDoRemind = '32767', "
+                                        "RemindTime = ' 9:05 ', RemindDate = '2009-3-15' where RemindID = ?"),
                          {id}),
                  1);
         const std::optional<cReminds> got = clsRemind().GetByID(id);
@@ -295,6 +301,11 @@ private Q_SLOTS:
         QCOMPARE(got->Item(1)->WorkType, qint16(3));
         QCOMPARE(got->Item(1)->pcSound, qint16(0));
         QCOMPARE(got->Item(1)->FormType, qint16(2)); // half to even
+        QCOMPARE(got->Item(1)->IsShowForm, qint16(7));
+        QCOMPARE(got->Item(1)->IsTask, qint16(-2));
+        QCOMPARE(got->Item(1)->IsDoRemind, qint16(32767));
+        QCOMPARE(got->Item(1)->RemindTime, cMoment::TimeOfDay(QTime(9, 5)));
+        QCOMPARE(got->Item(1)->RemindDate, cMoment::Day(QDate(2009, 3, 15)));
     }
 
     void updateOneRowVersusTheSeries() {

@@ -102,6 +102,25 @@ private Q_SLOTS:
         QCOMPARE(GetNewID().left(14), QStringLiteral("20090315150000"));
     }
 
+    // A series takes its identifiers in one call: the same ones as calls in a row, across the wrap too.
+    void newIdsInOneCallContinueTheCounter() {
+        TestServices services;
+        services.clock.now = QDateTime(QDate(2009, 3, 15), QTime(16, 0, 0));
+        while (GetNewID().right(3) != QLatin1String("995")) {
+        }
+        const QStringList ids = GetNewIDs(6);
+        // The time part is where the counter left it; past 999 it moves on by a second.
+        const QString second = ids.first().left(14);
+        const QString following = QDateTime::fromString(second, QStringLiteral("yyyyMMddHHmmss"))
+                                      .addSecs(1)
+                                      .toString(QStringLiteral("yyyyMMddHHmmss"));
+        QVERIFY(second >= QStringLiteral("20090315160000"));
+        QCOMPARE(ids, (QStringList{second + "996", second + "997", second + "998", second + "999",
+                                   following + "001", following + "002"}));
+        QCOMPARE(GetNewID(), following + "003");
+        QCOMPARE(GetNewIDs(0), QStringList());
+    }
+
     // A lone half of a surrogate pair would take the next character with it; every store keeps the text as
     // it was typed, with U+FFFD for the half.
     void loneSurrogatesStayInTheirPlace() {

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <ctime>
+
 namespace {
 cTask MakeTask(qint16 type, const QDateTime& time, const QString& name = QStringLiteral("目标")) {
     cTask task;
@@ -257,6 +259,47 @@ private Q_SLOTS:
             Select(QStringLiteral("select TaskTime from tTask where TaskID = ?"), {broken});
         QVERIFY(stored && stored->RecordCount() == 1);
         QCOMPARE(stored->rows.first().value(0).toString(), QStringLiteral("2009-03-02 not a time"));
+    }
+
+    // A read task's time is the same moment and the same wall-clock day and time as the local time it was
+    // saved from, in summer, in winter and on the night the clocks go forward.
+    void timesReadBackAsTheLocalMomentsTheyWere() {
+        const QByteArray oldZone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const auto restore = qScopeGuard([&oldZone] {
+            if (oldZone.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", oldZone);
+            tzset();
+        });
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        cTaskManager store;
+        const QList<QDateTime> times = {At(2009, 7, 1, 14, 31), At(2009, 12, 1, 14, 31),
+                                        At(2009, 3, 29, 3, 30), At(2009, 10, 25, 23, 59)};
+        QCOMPARE(times.at(0).offsetFromUtc(), 7200); // the zone is in force
+        for (const QDateTime& time : times) {
+            const QString id = store.Add(MakeTask(kWeekTask, time));
+            const cTasks found = store.GetTask(cTaskCondition::ById(id));
+            QCOMPARE(found.Count(), 1);
+            const QDateTime read = found.Item(1)->TaskTime;
+            QCOMPARE(read, time);
+            QCOMPARE(read.toMSecsSinceEpoch(), time.toMSecsSinceEpoch());
+            QCOMPARE(read.date(), time.date());
+            QCOMPARE(read.time(), time.time());
+            QCOMPARE(read.offsetFromUtc(), time.offsetFromUtc());
+            // Saved again unchanged, it keeps its stored text.
+            QCOMPARE(store.Update(*found.Item(1)), id);
+            QCOMPARE(Select(QStringLiteral("select TaskTime from tTask where TaskID = ?"), {id})
+                         ->rows.first()
+                         .value(0)
+                         .toString(),
+                     time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        }
+        // The last minute of a Saturday stays in its week.
+        QCOMPARE(store.GetTaskData(kWeekTask, QDate(2009, 10, 25)).Count(), 1);
     }
 
     void taskWithoutTimeIsInNoPeriod() {
