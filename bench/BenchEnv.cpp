@@ -9,6 +9,15 @@
 #include <cstdlib>
 
 BenchEnv::BenchEnv() {
+    Open();
+}
+
+BenchEnv::BenchEnv(const QString& programFolder) {
+    folder_.given = programFolder;
+    Open();
+}
+
+void BenchEnv::Open() {
     Service<IClock>::Set(&clock_);
     Service<IProgramFolder>::Set(&folder_);
     Service<IMessageBox>::Set(&box_);
@@ -28,7 +37,7 @@ BenchEnv::~BenchEnv() {
     Service<IUserSettings>::Set(nullptr);
 }
 
-void FillReminders(int rows) {
+void FillReminders(int rows, const QDate& firstDay) {
     Transaction transaction;
     QSqlQuery insert(gConn());
     insert.prepare(
@@ -37,7 +46,7 @@ void FillReminders(int rows) {
                        "pcSound, TypeValue, RemindAssort, IsDoRemind) "
                        "values (?, ?, ?, ?, ?, 1, 1, ?, 0, 'File:', '', 0, '0', ?, '', ?)"));
     for (int i = 0; i < rows; ++i) {
-        const QDate day = kReminderFirstDay.addDays(qint64(i) * kReminderDays / rows);
+        const QDate day = firstDay.addDays(qint64(i) * kReminderDays / rows);
         QString type = QStringLiteral(" 000");
         QString group;
         if (i % 20 == 0) {
@@ -48,7 +57,7 @@ void FillReminders(int rows) {
             type = QStringLiteral("A001");
         if (i % (rows / 4) == 11)
             type = QStringLiteral("D");
-        const bool past = day < kReminderFirstDay.addDays(kReminderDays / 2);
+        const bool past = day < firstDay.addDays(kReminderDays / 2);
         insert.bindValue(0, QStringLiteral("%1").arg(i, 17, 10, QLatin1Char('0')));
         insert.bindValue(1, group);
         insert.bindValue(2, type);

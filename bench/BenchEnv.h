@@ -11,6 +11,8 @@
 class BenchEnv {
 public:
     BenchEnv();
+    // The same in a given program folder, which stays when the environment ends.
+    explicit BenchEnv(const QString& programFolder);
     ~BenchEnv();
     BenchEnv(const BenchEnv&) = delete;
     BenchEnv& operator=(const BenchEnv&) = delete;
@@ -26,8 +28,12 @@ private:
     class Folder final : public IProgramFolder {
     public:
         QTemporaryDir dir;
-        QString Path() const override { return dir.path() + QStringLiteral("/Quillon"); }
+        QString given;
+        QString Path() const override {
+            return given.isEmpty() ? dir.path() + QStringLiteral("/Quillon") : given;
+        }
     };
+    void Open();
     class Silent final : public IMessageBox {
     public:
         Answer Show(const QString&, Buttons, Icon) override { return Answer::Ok; }
@@ -47,11 +53,11 @@ private:
 inline const QDate kReminderFirstDay(2005, 1, 1);
 inline constexpr int kReminderDays = 3652;
 
-// `rows` reminders spread evenly over ten years from kReminderFirstDay, written in one transaction. Every
+// `rows` reminders spread evenly over ten years from `firstDay`, written in one transaction. Every
 // 20th is part of a daily series, one in a thousand is a to-do row, a handful are start-up reminders and a
 // few are until-dated "D" rows; past rows are marked dealt with except one in a hundred, as a user who keeps
 // up leaves them.
-void FillReminders(int rows);
+void FillReminders(int rows, const QDate& firstDay = kReminderFirstDay);
 
 // `count` contacts in twenty groups, each with three of a hundred tags and a note, written in one
 // transaction; each takes the next second of `env`'s clock from 2008-01-01 08:00, so no two identifiers are
