@@ -2,6 +2,7 @@
 
 #include "services/ProgramFolder.h"
 #include "store/AtomicFile.h"
+#include "store/Database.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,24 +58,6 @@ QList<QByteArray> SplitLines(const QByteArray& bytes) {
     return lines;
 }
 
-// A half surrogate has no form in any encoding; it becomes U+FFFD rather than failing the whole save.
-QString WithoutLoneSurrogates(const QString& text) {
-    QString result;
-    result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            result.append(c);
-            result.append(text.at(++i));
-        } else if (c.isSurrogate()) {
-            result.append(QChar(QChar::ReplacementCharacter));
-        } else {
-            result.append(c);
-        }
-    }
-    return result;
-}
-
 QString UnusedName(const QString& base) {
     QString name = base;
     for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
@@ -109,7 +92,8 @@ std::optional<QByteArray> EncodeNotes(const QStringList& captions, const char* w
     QStringEncoder encoder(wideCodec, QStringConverter::Flag::Stateless);
     if (!encoder.isValid())
         return std::nullopt;
-    bytes = encoder.encode(WithoutLoneSurrogates(text));
+    // A half surrogate has no form in any encoding; it becomes U+FFFD rather than failing the whole save.
+    bytes = encoder.encode(ReplaceLoneSurrogates(text));
     if (encoder.hasError())
         return std::nullopt;
     return kGb18030Mark + bytes;
