@@ -91,10 +91,7 @@ private:
     }
     // The value's UTF-8 bytes as SQLite holds them; a null view for null.
     QByteArrayView Bytes(sqlite3_stmt* row, Column c) const {
-        if (index_[c] < 0)
-            return QByteArrayView();
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, index_[c]));
-        return text ? QByteArrayView(text, sqlite3_column_bytes(row, index_[c])) : QByteArrayView();
+        return index_[c] < 0 ? QByteArrayView() : ColumnBytes(row, index_[c]);
     }
     // The value as text, the empty text for null.
     QString Text(sqlite3_stmt* row, Column c) const { return QString::fromUtf8(Bytes(row, c)); }

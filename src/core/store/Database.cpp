@@ -250,6 +250,11 @@ bool BindStatementValue(sqlite3_stmt* statement, int index, const QVariant& valu
     return BindRaw(statement, index, value);
 }
 
+QByteArrayView ColumnBytes(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(statement, column)) : QByteArrayView();
+}
+
 QString StatementError(sqlite3_stmt* statement) {
     return QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement)));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -58,6 +59,9 @@ sqlite3_stmt* PreparedStatement(const QString& statement, const QVariantList& va
 // Binds one value (numbers as numbers, texts as with StoredValue, null as null) at a position from 1; what
 // PreparedStatement does for each of its values. False when SQLite refuses it.
 bool BindStatementValue(sqlite3_stmt* statement, int index, const QVariant& value);
+// A column of the statement's current row as SQLite holds it, UTF-8, valid until the next step or reset; a
+// null view for null. QString::fromUtf8 of it is the column's text, the null text for null.
+QByteArrayView ColumnBytes(sqlite3_stmt* statement, int column);
 // The database's description of the last error of the statement's connection.
 QString StatementError(sqlite3_stmt* statement);
 

@@ -68,14 +68,8 @@ QDateTime ParseTime(QByteArrayView text, const LocalZone& zone) {
 // The columns GetTask selects, in this order.
 enum Column { kId, kType, kTime, kValue, kName, kContent, kPrament, kState };
 
-// The column's UTF-8 bytes; a null view for null.
-QByteArrayView Bytes(sqlite3_stmt* row, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-    return text ? QByteArrayView(text, sqlite3_column_bytes(row, column)) : QByteArrayView();
-}
-
 QString Text(sqlite3_stmt* row, int column) {
-    return QString::fromUtf8(Bytes(row, column));
+    return QString::fromUtf8(ColumnBytes(row, column));
 }
 
 // The column as TextToInt16 reads its text: null is 0, whole numbers are limited to the 16-bit range.
@@ -97,7 +91,7 @@ bool ReadTask(sqlite3_stmt* row, const LocalZone& zone, cTask* task) {
     task->TaskID = Text(row, kId);
     task->TaskName = Text(row, kName);
     task->TaskContent = Text(row, kContent);
-    const QByteArrayView time = Bytes(row, kTime);
+    const QByteArrayView time = ColumnBytes(row, kTime);
     if (!time.isEmpty()) {
         task->TaskTime = ParseTime(time, zone);
         if (!task->TaskTime.isValid())
