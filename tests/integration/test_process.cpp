@@ -21,6 +21,26 @@ bool WaitForFile(const QString& path, QProcess& process) {
     }
     return false;
 }
+
+// The environment of a program that lives in `home` only, drawn offscreen.
+QProcessEnvironment HomeEnvironment(const QString& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+// The program refuses to start without its control library: registers it in that environment's home only.
+void RegisterControls(const QProcessEnvironment& env) {
+    QProcess registrar;
+    registrar.setProcessEnvironment(env);
+    registrar.start(QStringLiteral(ORVREGSVR_BINARY),
+                    {QStringLiteral("-s"), QStringLiteral(ORVBUTTON_LIBRARY)});
+    QVERIFY(registrar.waitForFinished(60000));
+    QCOMPARE(registrar.exitCode(), 0);
+}
 } // namespace
 
 class TestProcess : public QObject {
@@ -36,19 +56,10 @@ private Q_SLOTS:
         QFETCH(int, signal);
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-
-        // The program refuses to start without its control library: register it in this home only.
-        QProcess registrar;
-        registrar.setProcessEnvironment(env);
-        registrar.start(QStringLiteral(ORVREGSVR_BINARY),
-                        {QStringLiteral("-s"), QStringLiteral(ORVBUTTON_LIBRARY)});
-        QVERIFY(registrar.waitForFinished(60000));
-        QCOMPARE(registrar.exitCode(), 0);
+        const QProcessEnvironment env = HomeEnvironment(home.path());
+        RegisterControls(env);
+        if (QTest::currentTestFailed())
+            return;
 
         QProcess process;
         process.setProcessEnvironment(env);
@@ -76,21 +87,13 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(home.path() + QStringLiteral("/runtime")));
         QVERIFY(QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+        QProcessEnvironment env = HomeEnvironment(home.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         // The first start tells on its error channel when a later one asked it to show its window.
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quillon.instance.info=true"));
-
-        QProcess registrar;
-        registrar.setProcessEnvironment(env);
-        registrar.start(QStringLiteral(ORVREGSVR_BINARY),
-                        {QStringLiteral("-s"), QStringLiteral(ORVBUTTON_LIBRARY)});
-        QVERIFY(registrar.waitForFinished(60000));
-        QCOMPARE(registrar.exitCode(), 0);
+        RegisterControls(env);
+        if (QTest::currentTestFailed())
+            return;
 
         QProcess first;
         first.setProcessEnvironment(env);

@@ -3,6 +3,7 @@
 #include "FakesRemind.h"
 #include "FakesWindows.h"
 #include "Version.h"
+#include "WindowCleanup.h"
 
 #include "app/QtAppHost.h"
 #include "app/Scheduler.h"
@@ -51,14 +52,7 @@ struct World {
         gLastTick = QDateTime();
     }
     ~World() {
-        // Windows left open by a test; a window's own pop-up parts go with it.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (!window->parentWidget())
-                windows.append(window);
-        }
-        for (const QPointer<QWidget>& window : windows)
-            delete window.data();
+        DeleteTopLevelWindows();
         gReminds = cReminds();
         gNotes.Clear();
     }

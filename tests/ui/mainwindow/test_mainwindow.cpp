@@ -2,6 +2,7 @@
 #include "FakesControls.h"
 #include "FakesWindows.h"
 #include "Version.h"
+#include "WindowCleanup.h"
 
 #include "app/QtAppHost.h"
 #include "app/frmAbout.h"
@@ -62,13 +63,7 @@ struct World {
         gNotes.Clear();
     }
     ~World() {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (!window->parentWidget())
-                windows.append(window);
-        }
-        for (const QPointer<QWidget>& window : windows)
-            delete window.data();
+        DeleteTopLevelWindows();
         gNotes.Clear();
     }
 };

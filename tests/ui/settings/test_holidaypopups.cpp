@@ -1,6 +1,7 @@
 #include "Fakes.h"
 #include "FakesControls.h"
 #include "FakesRemind.h"
+#include "WindowCleanup.h"
 
 #include "app/frmAbout.h"
 #include "app/mdMain.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
@@ -32,11 +32,7 @@ struct World {
         gReminds = cReminds();
     }
     ~World() {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            windows.append(window);
-        for (const QPointer<QWidget>& window : windows)
-            delete window.data();
+        DeleteTopLevelWindows();
         gReminds = cReminds();
     }
 };

@@ -2,6 +2,7 @@
 
 #include "Fakes.h"
 #include "FakesControls.h"
+#include "WindowCleanup.h"
 
 #include "mainwindow/ChildWindow.h"
 #include "reminders/clsRemind.h"
@@ -10,7 +11,6 @@
 #include "tasks/TaskManager.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
@@ -41,11 +41,7 @@ struct AffairsWorld {
             qFatal("no database");
     }
     ~AffairsWorld() {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            windows.append(window);
-        for (const QPointer<QWidget>& window : windows)
-            delete window.data();
+        DeleteTopLevelWindows();
         gReminds = cReminds();
     }
 

@@ -1,6 +1,7 @@
 #include "Fakes.h"
 #include "FakesControls.h"
 #include "FakesWindows.h"
+#include "WindowCleanup.h"
 
 #include "app/QtAppHost.h"
 #include "app/mdMain.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -38,13 +38,7 @@ struct World {
             qFatal("no database");
     }
     ~World() {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (!window->parentWidget())
-                windows.append(window);
-        }
-        for (const QPointer<QWidget>& window : windows)
-            delete window.data();
+        DeleteTopLevelWindows();
         gReminds = cReminds();
     }
 };
