@@ -3,6 +3,7 @@
 #include "BenchEnv.h"
 
 #include "app/mdMain.h"
+#include "reminders/TodayReminds.h"
 #include "services/UserSettings.h"
 #include "store/Database.h"
 #include "tasks/TaskManager.h"

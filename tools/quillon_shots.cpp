@@ -15,6 +15,7 @@
 #include "memo/frmMemo.h"
 #include "reminders/RemindCodes.h"
 #include "reminders/RemindPopups.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "reminders/frmAdd.h"
 #include "reminders/frmDayView.h"

@@ -3,6 +3,7 @@
 #include "app/mdMain.h"
 #include "backup/Backup.h"
 #include "reminders/RemindCodes.h"
+#include "reminders/TodayReminds.h"
 #include "services/Clock.h"
 #include "services/MessageBox.h"
 #include "services/RemindUi.h"
@@ -78,29 +79,14 @@ qint64 DueMinute(const cRemind& remind, const QDate& today) {
                       remind.RemindTime.Time());
 }
 
-// Loads the new day's list. Records snoozed into the new day and not yet shown live on: a snooze at 23:55
-// for ten minutes still fires at 00:05.
+// The first tick of a new day: today's copy of the data, then the new day's list.
 void StartNewDay(const QDate& day) {
     // A failing backup shows in the tray's tip, never in a box that would stop the tick.
     RunDailyBackup(day);
-    QList<cRemindRef> carried;
-    for (const cRemindRef& remind : gReminds) {
-        if (remind->IsNowShow == 0 && remind->RemindTime.HasDay() && remind->RemindTime.Date() >= day &&
-            !IsStartupRemind(remind->RemindType))
-            carried.append(remind);
-    }
     QString error;
-    if (!LoadTodayReminds(&error)) {
-        // Said once; yesterday's list stays rather than none, and the next day tries again.
-        gRemindsDay = day;
+    // Said once: the list stays, held for the new day, and the next day tries again.
+    if (!StartTodayRemindsDay(day, &error))
         MsgBox(error);
-        return;
-    }
-    for (const cRemindRef& remind : carried) {
-        const QString key = RemindKey(remind->RemindID);
-        if (!gReminds.Contains(key))
-            gReminds.Add(remind, key);
-    }
 }
 } // namespace
 
@@ -129,7 +115,8 @@ void OnRemindTimer() {
         HourChime(now);
     // An error raised by today's list must not leave the timer's handler: it would end the program.
     try {
-        if (gRemindsDay.isValid() && now.date() != gRemindsDay)
+        // The day only moves forward: a clock set back keeps today's list with its marks.
+        if (TodayRemindsDay().isValid() && now.date() > TodayRemindsDay())
             StartNewDay(now.date());
         // Minutes that no tick saw; a clock that went back leaves none, and what was shown stays shown.
         const qint64 last = gLastTick.isValid() ? WallMinute(gLastTick) : WallMinute(now);
@@ -161,14 +148,15 @@ void CheckReminds(const cReminds& list) {
     // A snapshot of the list (the records themselves are shared): whatever a pop-up or an action does to
     // the list while the scan runs, the scan walks the records it started with.
     const cReminds snapshot = list;
+    const QDate day = TodayRemindsDay().isValid() ? TodayRemindsDay() : Now().date();
     for (const cRemindRef& remind : snapshot) {
         if (IsStartupRemind(remind->RemindType))
             continue;
-        if (remind->IsNowShow != 0)
+        if (remind->IsNowShow != 0 || !remind->RemindTime.HasTime())
             continue;
         // The present time is read for each record: the tones and action of an earlier one take time.
         // Once a reminder has quit the program, the process is ending: nothing more fires.
-        if (Now().toString(QStringLiteral("HH:mm")) == remind->RemindTime.HourMinute() && Fire(remind))
+        if (WallMinute(Now()) == DueMinute(*remind, day) && Fire(remind))
             return;
     }
 }

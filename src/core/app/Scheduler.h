@@ -26,10 +26,10 @@ extern bool gHourChimed;
 // The present moment as the last tick read it; invalid before the first tick.
 extern QDateTime gLastTick;
 
-// The tick of timRemind: HourChime with the present moment when gBeepTime is 1; at the first tick of a new
-// calendar day, today's list is loaded afresh (reminders snoozed into the new day and not yet shown are
-// carried over); when whole minutes went by since the last tick (the machine slept, the program was
-// stopped, the clock jumped forward), FireLate over the minutes missed; then CheckReminds over gReminds.
+// The tick of timRemind: HourChime with the present moment when gBeepTime is 1; at the first tick of a later
+// calendar day, that day's list (StartTodayRemindsDay; a clock set back to an earlier day changes nothing);
+// when whole minutes went by since the last tick (the machine slept, the program was stopped, the clock
+// jumped forward), FireLate over the minutes missed; then CheckReminds over gReminds.
 void OnRemindTimer();
 
 // Fires once, late and without its action, every reminder of the list whose minute lies after `since` and
@@ -44,9 +44,11 @@ qint64 WallMinute(const QDate& day, const QTime& time);
 // included), once per hour. Any other minute clears gHourChimed.
 void HourChime(const QDateTime& now);
 
-// Fires, in list order, every reminder of the list whose "HH:mm" is the present one, except start-up
-// reminders and those already shown. The list is walked as it was when the scan began; once a fired
-// reminder has quit the program ("关闭本程序"), nothing more fires.
+// Fires, in list order, every reminder of the list that is due in the present minute, except start-up
+// reminders and those already shown. A reminder is due at its time of day on the day the list holds
+// (TodayRemindsDay, today when none), or at the day and time a snooze gave it: a clock set back to the day
+// before fires none of today's reminders early. The list is walked as it was when the scan began; once a
+// fired reminder has quit the program ("关闭本程序"), nothing more fires.
 void CheckReminds(const cReminds& list);
 
 // Fires one reminder, in this order: marks it shown (IsNowShow -1), starts its sound file, sounds the alarm

@@ -3,6 +3,7 @@
 #include "app/StaleCopies.h"
 #include "backup/Backup.h"
 #include "mainwindow/Notes.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "services/AppHost.h"
 #include "services/AutoStart.h"
@@ -21,7 +22,6 @@ qint16 gBeepStartTime = 0;
 qint16 gBeepEndTime = 0;
 qint16 gCloseAuto = 0;
 qint16 gIsUpForm = 0;
-QDate gRemindsDay;
 
 namespace {
 IAppHost& Host() {
@@ -53,7 +53,7 @@ bool RunStartup() {
             return false;
 
         // 3. Today's reminders into gReminds (reminder store).
-        gReminds = cReminds();
+        ClearTodayReminds();
         if (!LoadTodayReminds(&error))
             return Fail(error);
 
@@ -143,30 +143,4 @@ void LoadSetupFlags() {
     gBeepEndTime = GetUserSettingNumber(QStringLiteral("BeepEndTime"), QStringLiteral("18"));
     gCloseAuto = GetUserSettingNumber(QStringLiteral("CloseAuto"), QStringLiteral("0"));
     gIsUpForm = TextToInt16(GetSetup(QStringLiteral("IsUpForm")));
-}
-
-bool LoadTodayReminds(QString* error) {
-    // A list that cannot be read leaves the present one in place rather than an empty one. A damaged row
-    // is only left out: the others still fire, and the user is told once which rows were skipped.
-    // The list raises its errors (a key used twice); they end here, not in the window or timer that asked.
-    try {
-        const QDate day = Now().date();
-        QStringList skipped;
-        std::optional<cReminds> today = clsRemind().GetTheseRemind(day, clsRemind::Day, error, &skipped);
-        if (!today)
-            return false;
-        gReminds = std::move(*today);
-        gRemindsDay = day;
-        ReportSkippedRows(skipped);
-        return true;
-    } catch (const std::exception& e) {
-        SetError(error, QStringLiteral("今天的提醒无法载入：%1").arg(QString::fromStdString(e.what())));
-        return false;
-    }
-}
-
-void RemoveTodayRemind(const QString& remindID) {
-    const QString key = RemindKey(remindID);
-    if (gReminds.Contains(key))
-        gReminds.Remove(key);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDate>
 #include <QString>
 #include <QtGlobal>
 
@@ -26,11 +25,4 @@ bool IsAutoRun();
 bool SetAutoRun(bool on);
 
 void ShowDefaultWindow();
-// The day gReminds was loaded for; invalid until LoadTodayReminds first succeeds.
-extern QDate gRemindsDay;
-// Replaces gReminds with fresh records of today's reminders. False with a description when the query fails;
-// gReminds then stays as it was. Rows that cannot be read are left out and listed in one message.
-bool LoadTodayReminds(QString* error = nullptr);
-// Takes a deleted reminder's record out of gReminds. A record that is not in today's list is no error.
-void RemoveTodayRemind(const QString& remindID);
 void LoadSetupFlags();

@@ -2,6 +2,7 @@
 
 #include "app/mdMain.h"
 #include "mainwindow/Notes.h"
+#include "reminders/TodayReminds.h"
 #include "services/AppHost.h"
 #include "services/Clock.h"
 #include "services/ErrorOut.h"

@@ -50,6 +50,6 @@ inline QString RemindKey(const QString& remindID) {
     return QLatin1Char('K') + remindID;
 }
 
-// Today's reminders, shared by the whole program: replaced as a whole by LoadTodayReminds (app/mdMain.h),
-// fired from by the scheduler tick, changed in place by the pop-ups.
+// Today's reminders, shared by the whole program: replaced and edited only by reminders/TodayReminds.h,
+// fired from by the scheduler tick, its records changed in place by the pop-ups.
 extern cReminds gReminds;

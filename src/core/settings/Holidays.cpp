@@ -1,6 +1,7 @@
 #include "settings/Holidays.h"
 
 #include "reminders/RemindCodes.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/cReminds.h"
 #include "services/Clock.h"
 #include "services/ErrorOut.h"
@@ -115,7 +116,7 @@ void ShowPopup(const QString& message, const QDate& today) {
     remind->RemindTime = cMoment::TimeOfDay(Now().time());
     remind->IsNowShow = -1;
     // Kept with today's reminders, so that "过几分钟后再提醒我" brings it back like any other.
-    gReminds.Add(remind, QString());
+    AddUnstoredRemind(remind);
     Service<IRemindUi>::Get().ShowRemindPopup(PopupStyle::Plain, remind);
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/mdNotify.h"
 #include "reminders/RemindCodes.h"
 #include "reminders/ShapeForm.h"
+#include "reminders/TodayReminds.h"
 #include "services/Clock.h"
 #include "services/Notifier.h"
 #include "store/Setup.h"
@@ -211,8 +212,7 @@ void RemindPopup::Answer() {
         } else if (optSnooze->isChecked()) {
             // The leading number, limited to the 16-bit range; no number means the present minute.
             const qint16 minutes = TextToInt16(cboMinutes->currentText());
-            remind_->IsNowShow = 0;
-            remind_->RemindTime = cMoment::At(Now().addSecs(qint64(minutes) * 60));
+            SnoozeTodayRemind(remind_, Now().addSecs(qint64(minutes) * 60));
         }
     }
     CloseMe();

@@ -1,9 +1,9 @@
 #include "reminders/frmAdd.h"
 
 #include "app/Scheduler.h"
-#include "app/mdMain.h"
 #include "reminders/RemindCodes.h"
 #include "reminders/RemindPopups.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "services/Clock.h"
 #include "services/FileDialog.h"
@@ -676,10 +676,12 @@ void frmAdd::cmdOK_Click() {
     cAutoRecord().DoAutoRecord(kRemindAssortList, cmbType->currentText().trimmed());
     if (!CheckInput())
         return;
-    if (Save()) {
-        LoadTodayReminds();
-        accept();
-    }
+    if (!Save())
+        return;
+    // The reminder is stored whatever the list does; a list that cannot be read says so and stays as it was.
+    if (QString error; !LoadTodayReminds(&error))
+        MsgBox(error);
+    accept();
 }
 
 bool frmAdd::CheckInput() {

@@ -1,6 +1,7 @@
 #include "reminders/frmDayView.h"
 
 #include "reminders/DayGrid.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "reminders/frmAdd.h"
 #include "services/Clock.h"
@@ -203,8 +204,7 @@ void frmDayView::DeleteCurrent() {
         MsgBox(QStringLiteral("没有删除成功"));
         return;
     }
-    if (gReminds.Contains(RemindKey(remindID)))
-        gReminds.Remove(RemindKey(remindID));
+    RemoveTodayRemind(remindID);
     cell->setText(QString());
     cell->setToolTip(QString());
     cell->setData(kRemindIdRole, QVariant());

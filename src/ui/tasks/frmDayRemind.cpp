@@ -1,7 +1,7 @@
 #include "tasks/frmDayRemind.h"
 
-#include "app/mdMain.h"
 #include "reminders/RemindCodes.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "reminders/frmAdd.h"
 #include "services/Clock.h"
@@ -411,8 +411,7 @@ void frmDayRemind::DeleteRemind(QTreeWidgetItem* row) {
             MsgBox(kNotDeleted);
             return;
         }
-        if (remind->RemindDate.Date() == Now().date() && gReminds.Contains(key))
-            gReminds.Remove(key);
+        RemoveTodayRemind(id);
         lvwThis->RemoveRow(row);
         return;
     }
@@ -423,7 +422,9 @@ void frmDayRemind::DeleteRemind(QTreeWidgetItem* row) {
             MsgBox(kNotDeleted);
             return;
         }
-        ReloadTodayAfterDelete(id, remind->GroupID);
+        // The rows of the series in today's list are gone: the reload leaves them out.
+        if (QString error; !LoadTodayReminds(&error))
+            MsgBox(error);
         {
             const int place = lvwThis->indexOfTopLevelItem(row);
             LoadData();
@@ -435,23 +436,12 @@ void frmDayRemind::DeleteRemind(QTreeWidgetItem* row) {
             MsgBox(kNotDeleted);
             return;
         }
-        ReloadTodayAfterDelete(id, QString());
+        RemoveTodayRemind(id);
         lvwThis->RemoveRow(row);
         return;
     default:
         return;
     }
-}
-
-void frmDayRemind::ReloadTodayAfterDelete(const QString& remindID, const QString& groupID) {
-    // Whatever day the window shows, a deleted reminder of today must not fire any more.
-    bool touched = day_ == Now().date() || gReminds.Contains(RemindKey(remindID));
-    for (const cRemindRef& remind : gReminds) {
-        if (!groupID.isEmpty() && remind->GroupID == groupID)
-            touched = true;
-    }
-    if (touched)
-        LoadTodayReminds();
 }
 
 void frmDayRemind::ShowMenu(AffairsList* list, const QPoint& globalPos) {
@@ -488,8 +478,7 @@ void frmDayRemind::MarkRemindDone() {
         return;
     const ImageList pictures = DonePictures();
     ShowDonePicture(row, true, pictures.ByKey(QStringLiteral("Yes")), pictures.ByKey(QStringLiteral("No")));
-    if (gReminds.Contains(key))
-        gReminds.Item(key)->IsDoRemind = DoRemind::Done;
+    MarkTodayRemind(KeyToID(key), DoRemind::Done);
 }
 
 void frmDayRemind::SetPastState(qint16 state) {

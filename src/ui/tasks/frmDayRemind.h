@@ -55,8 +55,6 @@ private:
     qint16 KindOf(const AffairsList* list) const;
     void DeleteTask(AffairsList* list, QTreeWidgetItem* row);
     void DeleteRemind(QTreeWidgetItem* row);
-    // Today's shared list is read again when a deletion may have touched it.
-    void ReloadTodayAfterDelete(const QString& remindID, const QString& groupID);
     void ShowMenu(AffairsList* list, const QPoint& globalPos);
     void MarkTaskDone();
     void MarkRemindDone();

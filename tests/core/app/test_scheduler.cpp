@@ -3,6 +3,7 @@
 
 #include "app/Scheduler.h"
 #include "app/mdMain.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "services/ProgramFolder.h"
 #include "services/Shell.h"
@@ -47,15 +48,14 @@ class TestScheduler : public QObject {
 
 private Q_SLOTS:
     void init() {
-        gReminds = cReminds();
+        ClearTodayReminds();
         gHourChimed = false;
         gBeepTime = 0;
         gBeepStartTime = 8;
         gBeepEndTime = 18;
         gLastTick = QDateTime();
-        gRemindsDay = QDate();
     }
-    void cleanup() { gReminds = cReminds(); }
+    void cleanup() { ClearTodayReminds(); }
 
     void tonePatterns() {
         QCOMPARE(kAlarmTones, (QList<Tone>{{800, 200}, {810, 200}, {860, 200}}));
@@ -216,9 +216,40 @@ private Q_SLOTS:
         }
         RunTicks(services.clock, QDateTime(kDay, QTime(23, 55)), QDateTime(tomorrow, QTime(9, 5)));
         QCOMPARE(Fired(fakes.log), (QStringList{"snoozed.wav", "snoozed.wav", "today.wav"}));
-        QCOMPARE(gRemindsDay, tomorrow);
+        QCOMPARE(TodayRemindsDay(), tomorrow);
         // The new day's backup is made at the same tick.
         QVERIFY(QFile::exists(DataFolder() + QStringLiteral("/backup/dat-2009-03-16.db")));
+    }
+
+    // The clock goes back across midnight and forward again, by a little or by a day: the 23:59 reminder
+    // opens its file once on each day it is due, never twice.
+    void clockGoingBackNeverRepeatsAnAction_data() {
+        QTest::addColumn<QDateTime>("backTo");
+        QTest::newRow("a minute back across midnight") << QDateTime(kDay, QTime(23, 59, 30));
+        QTest::newRow("a day back") << QDateTime(kDay.addDays(-1), QTime(23, 58));
+        QTest::newRow("within the new day") << QDateTime(kDay.addDays(1), QTime(0, 0, 1));
+    }
+    void clockGoingBackNeverRepeatsAnAction() {
+        QFETCH(QDateTime, backTo);
+        TestServices services;
+        RemindFakes fakes;
+        QVERIFY(services.OpenDatabase());
+        const QDate nextDay = kDay.addDays(1);
+        QVERIFY(!clsRemind()
+                     .Add(QStringLiteral("D002"), QTime(23, 59), kDay, 0, 1, QStringLiteral("daily"),
+                          WorkType::OpenTarget, QStringLiteral("Http:example.org"), QString(), 0,
+                          QStringLiteral("0"), 0, QString())
+                     .isEmpty());
+        services.clock.now = QDateTime(kDay, QTime(23, 58));
+        QVERIFY(LoadTodayReminds());
+        RunTicks(services.clock, QDateTime(kDay, QTime(23, 58)), QDateTime(nextDay, QTime(0, 1)));
+        QCOMPARE(fakes.shell.opened.size(), 1);
+        RunTicks(services.clock, backTo, backTo.addSecs(150));
+        QCOMPARE(fakes.shell.opened.size(), 1);
+        QCOMPARE(TodayRemindsDay(), nextDay);
+        // The next day's occurrence still comes at its own minute.
+        RunTicks(services.clock, QDateTime(nextDay, QTime(23, 58)), QDateTime(nextDay, QTime(23, 59, 30)));
+        QCOMPARE(fakes.shell.opened.size(), 2);
     }
 
     void skipsStartupAndShownRows() {
@@ -275,7 +306,7 @@ private Q_SLOTS:
         QCOMPARE(fakes.log, (QStringList{"sound:quit.wav", "stop-sound", "RemoveTrayIcon", "CloseAllWindows",
                                          "ExitProcess(0)"}));
 
-        gReminds = cReminds();
+        ClearTodayReminds();
         fakes.log.clear();
         AddTo(gReminds, "s-quit", "A001", QTime(8, 0), "s-quit.wav", 0, 0, 1, 3);
         AddTo(gReminds, "s-next", "A001", QTime(9, 0), "s-next.wav");

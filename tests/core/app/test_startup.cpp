@@ -3,6 +3,7 @@
 
 #include "app/StaleCopies.h"
 #include "app/mdMain.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "store/Database.h"
 #include "store/Setup.h"
@@ -253,7 +254,7 @@ private Q_SLOTS:
         QVERIFY(services.OpenDatabase());
         CloseDatabase();
         QVERIFY(BuildDatabase(DatabasePath(), QStringLiteral("UnreadableRemindRows.sql")));
-        gReminds = cReminds();
+        ClearTodayReminds();
 
         QVERIFY(RunStartup());
         QStringList texts;
@@ -280,7 +281,7 @@ private Q_SLOTS:
         QVERIFY(rows->rows.at(1).value(1).isNull());
         QCOMPARE(rows->rows.at(2).value(2).toString(), QStringLiteral("25:99"));
         QCOMPARE(rows->rows.at(3).value(3).toString(), QStringLiteral("someday"));
-        gReminds = cReminds();
+        ClearTodayReminds();
     }
 
     // Copies left by a save cut short go; everything else in the two folders stays.

@@ -3,6 +3,7 @@
 #include "app/mdMain.h"
 #include "backup/Backup.h"
 #include "mainwindow/Notes.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/cReminds.h"
 #include "reminders/clsRemind.h"
 #include "store/Database.h"

@@ -1,6 +1,7 @@
 #include "Fakes.h"
 
 #include "app/mdMain.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "store/Database.h"
 
@@ -532,18 +533,18 @@ private Q_SLOTS:
         AddRemind(QStringLiteral(" 000"), QDate(2009, 3, 18), QTime(7, 0), QStringLiteral("a"));
         AddRemind(QStringLiteral(" 000"), QDate(2009, 3, 19), QTime(7, 0), QStringLiteral("tomorrow"));
         CloseDatabase();
-        gReminds = cReminds();
+        ClearTodayReminds();
         QVERIFY(RunStartup());
         QCOMPARE(Ids(gReminds), (QStringList{"a", "b"}));
         QVERIFY(gReminds.Contains(RemindKey(gReminds.Item(1)->RemindID)));
 
-        // A reload makes fresh records: what was fired or snoozed is forgotten.
+        // A reload keeps the records it already holds, and what was done to them (test_todayreminds).
         const cRemindRef old = gReminds.Item(1);
         old->IsNowShow = -1;
         QVERIFY(LoadTodayReminds());
-        QVERIFY(gReminds.Item(1) != old);
-        QCOMPARE(gReminds.Item(1)->IsNowShow, qint16(0));
-        gReminds = cReminds();
+        QCOMPARE(gReminds.Item(1), old);
+        QCOMPARE(gReminds.Item(1)->IsNowShow, qint16(-1));
+        ClearTodayReminds();
     }
 
     void missedListSkipsUnreadableRows() {
@@ -577,7 +578,7 @@ private Q_SLOTS:
         QVERIFY(!services.host.calls.contains(QStringLiteral("ExitProcess(0)")));
         QVERIFY(services.host.calls.contains(QStringLiteral("LoadHostWindow")));
         QCOMPARE(Ids(gReminds), QStringList{"readable"});
-        gReminds = cReminds();
+        ClearTodayReminds();
     }
 
     void failedReloadKeepsTheList() {
@@ -592,7 +593,7 @@ private Q_SLOTS:
         QVERIFY(!LoadTodayReminds(&error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(gReminds.Count(), 1);
-        gReminds = cReminds();
+        ClearTodayReminds();
     }
 
     // Two long series in one second need more than 999 identifiers in that second.

@@ -1,5 +1,6 @@
 #include "Fakes.h"
 
+#include "reminders/TodayReminds.h"
 #include "reminders/cReminds.h"
 #include "services/ProgramFolder.h"
 #include "services/RemindUi.h"
@@ -253,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(popups.texts, (QStringList{"距离元旦还有3天", "距离元旦还有2天"}));
         watch.Tick(QDateTime(QDate(2009, 12, 30), QTime(0, 0, 4)));
         QCOMPARE(popups.texts.size(), 2);
-        gReminds = cReminds();
+        ClearTodayReminds();
     }
 
     void snoozedHolidayComesBackWithTodaysReminders() {
@@ -262,14 +263,14 @@ private Q_SLOTS:
         ServiceGuard<IRemindUi> uiGuard(&popups);
         services.clock.now = QDateTime(QDate(2010, 1, 1), QTime(9, 15));
         QVERIFY(services.OpenDatabase());
-        gReminds = cReminds();
+        ClearTodayReminds();
         QCOMPARE(ShowDueHolidays(QDate(2010, 1, 1)), QStringList{"今天是元旦"});
         QCOMPARE(gReminds.Count(), 1);
         const cRemindRef held = gReminds.Item(1);
         QCOMPARE(held->RemindText, QStringLiteral("今天是元旦"));
         QCOMPARE(held->IsNowShow, qint16(-1));
         QCOMPARE(held->RemindTime.HourMinute(), QStringLiteral("09:15"));
-        gReminds = cReminds();
+        ClearTodayReminds();
     }
 
     void migrationFromVersion1KeepsEveryRow() {

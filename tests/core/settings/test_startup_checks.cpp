@@ -1,6 +1,7 @@
 #include "Fakes.h"
 
 #include "app/mdMain.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "settings/Password.h"
 #include "settings/StartupChecks.h"
@@ -116,7 +117,7 @@ private Q_SLOTS:
 
         QVERIFY(RunStartup());
         QCOMPARE(services.host.calls, expected);
-        gReminds = cReminds();
+        ClearTodayReminds();
     }
 };
 

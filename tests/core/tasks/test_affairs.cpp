@@ -2,6 +2,7 @@
 
 #include "app/mdMain.h"
 #include "reminders/RemindCodes.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "tasks/Affairs.h"
 
@@ -127,7 +128,7 @@ private Q_SLOTS:
         const std::optional<cReminds> month = RemindsForAffairs(kToday, AffairsPeriod::Month, kToday);
         QVERIFY(month);
         QCOMPARE(Texts(*month).size(), 3);
-        gReminds = cReminds();
+        ClearTodayReminds();
     }
 
     void missedRowsAreTheOnesNotDealtWith() {

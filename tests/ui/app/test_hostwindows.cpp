@@ -14,6 +14,7 @@
 #include "mainwindow/Notes.h"
 #include "reminders/QtRemindUi.h"
 #include "reminders/RemindPopups.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "store/Setup.h"
 
@@ -53,7 +54,7 @@ struct World {
     }
     ~World() {
         DeleteTopLevelWindows();
-        gReminds = cReminds();
+        ClearTodayReminds();
         gNotes.Clear();
     }
     QString AddReminder(const QTime& time, qint16 formType, const QString& type = QStringLiteral(" ")) {

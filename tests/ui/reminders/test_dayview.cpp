@@ -3,6 +3,7 @@
 
 #include "app/mdMain.h"
 #include "mainwindow/frmMain.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "reminders/frmAdd.h"
 #include "reminders/frmDayView.h"
@@ -49,7 +50,7 @@ struct World {
         });
         editorWatch.start();
     }
-    ~World() { gReminds = cReminds(); }
+    ~World() { ClearTodayReminds(); }
     QString Add(const QDate& day, const QTime& time, const QString& text) {
         return clsRemind().Add(QStringLiteral(" "), time, day, 1, 1, text, 0, QString(), QString(), 0,
                                QStringLiteral("0"), 0, QString());

@@ -6,6 +6,7 @@
 #include "app/Scheduler.h"
 #include "app/mdMain.h"
 #include "mainwindow/ChildWindow.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "reminders/frmAdd.h"
 #include "store/AutoRecord.h"
@@ -62,7 +63,7 @@ struct World {
         if (!services.OpenDatabase())
             qFatal("no database");
     }
-    ~World() { gReminds = cReminds(); }
+    ~World() { ClearTodayReminds(); }
 };
 
 // One row of tRemind as the texts the database holds.

@@ -2,6 +2,7 @@
 
 #include "app/mdMain.h"
 #include "backup/Backup.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/cReminds.h"
 #include "settings/frmBackup.h"
 #include "store/Database.h"

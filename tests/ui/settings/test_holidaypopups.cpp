@@ -7,6 +7,7 @@
 #include "app/mdMain.h"
 #include "reminders/QtRemindUi.h"
 #include "reminders/RemindPopups.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/cReminds.h"
 
 #include <QApplication>
@@ -29,11 +30,11 @@ struct World {
             qFatal("no database");
         gBeepTime = 0;
         gIsUpForm = 0;
-        gReminds = cReminds();
+        ClearTodayReminds();
     }
     ~World() {
         DeleteTopLevelWindows();
-        gReminds = cReminds();
+        ClearTodayReminds();
     }
 };
 

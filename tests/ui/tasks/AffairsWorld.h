@@ -5,6 +5,7 @@
 #include "WindowCleanup.h"
 
 #include "mainwindow/ChildWindow.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "store/AutoRecord.h"
 #include "store/Database.h"
@@ -42,7 +43,7 @@ struct AffairsWorld {
     }
     ~AffairsWorld() {
         DeleteTopLevelWindows();
-        gReminds = cReminds();
+        ClearTodayReminds();
     }
 
     static QString AddTask(qint16 type, const QDateTime& time, const QString& name, qint16 value = 3,

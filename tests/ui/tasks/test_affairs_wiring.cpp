@@ -6,6 +6,7 @@
 #include "app/QtAppHost.h"
 #include "app/mdMain.h"
 #include "mainwindow/frmMain.h"
+#include "reminders/TodayReminds.h"
 #include "store/Database.h"
 #include "tasks/frmDayRemind.h"
 #include "tasks/frmTaskEdit.h"
@@ -39,7 +40,7 @@ struct World {
     }
     ~World() {
         DeleteTopLevelWindows();
-        gReminds = cReminds();
+        ClearTodayReminds();
     }
 };
 

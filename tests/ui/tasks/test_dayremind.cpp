@@ -2,6 +2,7 @@
 
 #include "app/mdMain.h"
 #include "reminders/RemindCodes.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/frmAdd.h"
 #include "store/Setup.h"
 #include "tasks/AffairsList.h"
