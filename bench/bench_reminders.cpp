@@ -3,6 +3,7 @@
 
 #include "app/Scheduler.h"
 #include "reminders/RemindCodes.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "store/Database.h"
 
@@ -255,3 +256,29 @@ static void BM_Tick(benchmark::State& state) {
         CheckReminds(list);
 }
 BENCHMARK(BM_Tick)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+// Today's list read again (after a save or a delete) with 1,000 reminders of the day, none or all of them
+// snoozed: keeping what the user did may cost at most twice the plain reload.
+static void BM_ReloadToday(benchmark::State& state) {
+    BenchEnv env;
+    const QDate today(2009, 3, 15);
+    for (int i = 0; i < 1000; ++i)
+        clsRemind().Add(QStringLiteral(" 000"), QTime(i / 60 % 24, i % 60), today, 1, 1, QStringLiteral("r"),
+                        0, QStringLiteral("File:"), QString(), 0, QStringLiteral("0"), 0, QString());
+    ClearTodayReminds();
+    LoadTodayReminds();
+    if (state.range(0) == 1) {
+        for (const cRemindRef& remind : gReminds)
+            SnoozeTodayRemind(remind, QDateTime(today, QTime(23, 30)));
+    }
+    for (auto _ : state) {
+        if (!LoadTodayReminds())
+            state.SkipWithError("reload failed");
+    }
+    qint64 snoozed = 0;
+    for (const cRemindRef& remind : gReminds)
+        snoozed += remind->RemindTime.HasDay() ? 1 : 0;
+    state.counters["snoozed"] = double(snoozed);
+    ClearTodayReminds();
+}
+BENCHMARK(BM_ReloadToday)->ArgName("snoozed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
