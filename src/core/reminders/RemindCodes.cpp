@@ -103,3 +103,19 @@ const QList<WorkTypeEntry>& WorkTypeEntries() {
     };
     return entries;
 }
+
+// QDate::addMonths and addYears land on the month's last day when the day does not exist there.
+QDate SeriesDay(QChar kind, const QDate& start, int i) {
+    switch (kind.unicode()) {
+    case RemindKind::Daily:
+        return start.addDays(i);
+    case RemindKind::Weekly:
+        return start.addDays(qint64(7) * i);
+    case RemindKind::Monthly:
+        return start.addMonths(i);
+    case RemindKind::Yearly:
+        return start.addYears(i);
+    default:
+        return start;
+    }
+}

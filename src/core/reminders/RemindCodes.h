@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -23,6 +24,10 @@ inline constexpr char16_t Blank = u'X'; // stored in place of an empty or blank 
 QChar RemindKindOf(const QString& remindType);
 // The count of a type: the number formed by characters 2 to 4; 0 when missing or not a number.
 int RemindCountOf(const QString& remindType);
+// The day of row i of a series: i units of the kind (D, W, M, Y) after the start day, each counted from the
+// start day; a month or year step that lands on a day the month lacks falls on its last day. Any other kind
+// stays on the start day.
+QDate SeriesDay(QChar kind, const QDate& start, int i);
 // True for the reminders that fire at every start of the program.
 bool IsStartupRemind(const QString& remindType);
 // "X" for an empty or blank type, else the type as given.

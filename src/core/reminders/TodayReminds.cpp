@@ -153,6 +153,16 @@ void SnoozeTodayRemind(const cRemindRef& remind, const QDateTime& at) {
         gReminds.Add(remind, key);
 }
 
+bool AnswerTodayRemind(const cRemindRef& remind, QString* error) {
+    if (!remind)
+        return true;
+    remind->IsDoRemind = 1;
+    if (remind->RemindID.isEmpty() || clsRemind().SetIsDoRemind(remind->RemindID, 1))
+        return true;
+    SetError(error, QStringLiteral("未能记下这个提醒已处理，重新启动后它仍会列在过期事务中。"));
+    return false;
+}
+
 void MarkTodayRemind(const QString& remindID, qint16 isDoRemind) {
     const QString key = RemindKey(remindID);
     if (gReminds.Contains(key))

@@ -44,6 +44,11 @@ void RemoveTodayRemind(const QString& remindID);
 // out, and the snooze changes nothing but that record.
 void SnoozeTodayRemind(const cRemindRef& remind, const QDateTime& at);
 
+// A pop-up's "知道了": the reminder is dealt with, in its record and in its row, so that a restart does not
+// list it as missed. A row that is gone, or a reminder that no row stands for, changes only the record. False
+// with a description when the store refused (the record is marked all the same: the pop-up was answered).
+bool AnswerTodayRemind(const cRemindRef& remind, QString* error = nullptr);
+
 // The store took a new IsDoRemind for the row: its record shows it too. A record not in the list is no error.
 void MarkTodayRemind(const QString& remindID, qint16 isDoRemind);
 

@@ -224,22 +224,6 @@ std::optional<cReminds> Query(const QString& statement, const QVariantList& valu
     return result;
 }
 
-// The day of row i of a series: i units of the kind after the start day, each computed from the start day.
-// QDate::addMonths and addYears land on the month's last day when the day does not exist there.
-QDate SeriesDay(QChar kind, const QDate& start, int i) {
-    switch (kind.unicode()) {
-    case RemindKind::Daily:
-        return start.addDays(i);
-    case RemindKind::Weekly:
-        return start.addDays(qint64(7) * i);
-    case RemindKind::Monthly:
-        return start.addMonths(i);
-    case RemindKind::Yearly:
-        return start.addYears(i);
-    default:
-        return start;
-    }
-}
 } // namespace
 
 std::optional<cReminds> clsRemind::GetByID(const QString& remindID, QString* error,

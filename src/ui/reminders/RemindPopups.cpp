@@ -7,6 +7,7 @@
 #include "reminders/ShapeForm.h"
 #include "reminders/TodayReminds.h"
 #include "services/Clock.h"
+#include "services/MessageBox.h"
 #include "services/Notifier.h"
 #include "store/Setup.h"
 #include "widgets/WindowHelpers.h"
@@ -208,7 +209,9 @@ void RemindPopup::Answer() {
     if (remind_) {
         StopRemindSound(*remind_);
         if (optKnow->isChecked()) {
-            remind_->IsDoRemind = 1;
+            // The pop-up is answered either way; the user learns that a restart will still list it as missed.
+            if (QString error; !AnswerTodayRemind(remind_, &error))
+                MsgBox(error);
         } else if (optSnooze->isChecked()) {
             // The leading number, limited to the 16-bit range; no number means the present minute.
             const qint16 minutes = TextToInt16(cboMinutes->currentText());

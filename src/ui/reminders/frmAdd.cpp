@@ -376,6 +376,8 @@ void frmAdd::BuildGeneralPage(QWidget* page) {
 
     connect(cmbRemindType, &QComboBox::currentIndexChanged, this, [this] { ShowRecurrence(); });
     connect(dtpDate, &QDateEdit::dateChanged, this, [this] { ShowRecurrence(); });
+    connect(dtpTime, &QTimeEdit::timeChanged, this, [this] { ShowHint(); });
+    connect(udUnit, &QSpinBox::valueChanged, this, [this] { ShowHint(); });
     connect(cboAfterTime, &QComboBox::activated, this, [this](int index) { ApplyQuickTime(index); });
     connect(cmdSetupType, &QToolButton::clicked, this, [this] { EditCategories(); });
     connect(txtText, &QPlainTextEdit::textChanged, this, [this] {
@@ -573,7 +575,6 @@ void frmAdd::CloseMe() {
 }
 
 void frmAdd::ShowRecurrence() {
-    txtHelp->clear();
     const QDate day = dtpDate->date();
     const QChar kind = ChosenKind();
     const int count = RemindKindDefaultCount(kind);
@@ -582,11 +583,11 @@ void frmAdd::ShowRecurrence() {
     case RemindKind::Once:
         lblSetDay->setText(day.toString(kDayFormat));
         lblUnit->setText(QStringLiteral("次"));
+        ShowHint();
         return;
     case RemindKind::Daily:
         lblSetDay->setText(QStringLiteral("自") + day.toString(kDayFormat) + QStringLiteral("每天执行"));
         lblUnit->setText(QStringLiteral("天"));
-        txtHelp->setText(QStringLiteral("养成一个良好的习惯至少要21天，我们建议您设置为30天。"));
         break;
     case RemindKind::Weekly:
         lblSetDay->setText(QStringLiteral("每周") + QLocale::system().dayName(day.dayOfWeek()));
@@ -605,6 +606,36 @@ void frmAdd::ShowRecurrence() {
         break;
     }
     udUnit->setValue(count);
+    ShowHint();
+}
+
+bool frmAdd::StartIsPast() const {
+    const QDateTime now = Now();
+    const QTime time = dtpTime->time();
+    return QDateTime(dtpDate->date(), QTime(time.hour(), time.minute())) <
+           QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()));
+}
+
+bool frmAdd::SeriesGoesOn() const {
+    const QChar kind = ChosenKind();
+    const int count = udUnit->value();
+    if (kind == QChar(RemindKind::Once) || kind == QChar(RemindKind::AtStartup) || count < 2)
+        return false;
+    const QDateTime now = Now();
+    const QTime time = dtpTime->time();
+    const QDate last = SeriesDay(kind, dtpDate->date(), count - 1);
+    return QDateTime(last, QTime(time.hour(), time.minute())) >=
+           QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()));
+}
+
+void frmAdd::ShowHint() {
+    if (StartIsPast() && SeriesGoesOn()) {
+        txtHelp->setText(QStringLiteral("开始时间已过：已过去的几次不再提醒，以后的照常提醒。"));
+        return;
+    }
+    txtHelp->setText(ChosenKind() == QChar(RemindKind::Daily)
+                         ? QStringLiteral("养成一个良好的习惯至少要21天，我们建议您设置为30天。")
+                         : QString());
 }
 
 void frmAdd::ApplyQuickTime(int index) {
@@ -686,14 +717,11 @@ void frmAdd::cmdOK_Click() {
 
 bool frmAdd::CheckInput() {
     // 1. A start already past would never fire: the user must mean it. The whole moment counts, so a day
-    // before today is questioned too.
-    const QDateTime now = Now();
-    const QDateTime presentMinute(now.date(), QTime(now.time().hour(), now.time().minute()));
-    const QTime time = dtpTime->time();
-    const QDateTime start(dtpDate->date(), QTime(time.hour(), time.minute()));
-    if (start < presentMinute) {
+    // before today is questioned too. A series with days still ahead is no question: its hint says that
+    // only the days gone by are skipped.
+    if (StartIsPast() && !SeriesGoesOn()) {
         const IMessageBox::Answer answer =
-            MsgBox(QStringLiteral("您输入的日期在当前日期之后，这样系统将不能为您提醒，您要这样设置吗？"),
+            MsgBox(QStringLiteral("您输入的日期在当前日期之前，这样系统将不能为您提醒，您要这样设置吗？"),
                    IMessageBox::Buttons::YesNoDefaultNo, IMessageBox::Icon::Question);
         if (answer != IMessageBox::Answer::Yes) {
             tabs_->setCurrentIndex(0);

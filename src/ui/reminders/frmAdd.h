@@ -64,6 +64,12 @@ private:
     void Prepare(const QDateTime& moment);
     void FillFromRecord(const cRemind& remind);
     void ShowRecurrence();
+    // The hint under the recurrence: what the kind suggests, or that the past days of a series are skipped.
+    void ShowHint();
+    // Whether the chosen start lies before the present minute, and whether a later day of the series does
+    // not.
+    bool StartIsPast() const;
+    bool SeriesGoesOn() const;
     void ApplyQuickTime(int index);
     void ChooseTargetKind(int kind);
     void OnWorkTypeChanged();

@@ -207,6 +207,28 @@ private Q_SLOTS:
         QCOMPARE(gReminds.Count(), qsizetype(0));
     }
 
+    // "知道了" reaches the row; a store that refuses says so, and the record is answered all the same.
+    void answerIsStoredOrSaysItWasNot() {
+        TestServices services;
+        services.clock.now = QDateTime(kDay, QTime(10, 0));
+        QVERIFY(services.OpenDatabase());
+        const QString id = AddOnce(kDay, QTime(9, 0));
+        const QString refused = AddOnce(kDay, QTime(9, 30));
+        QVERIFY(LoadTodayReminds());
+        QVERIFY(AnswerTodayRemind(gReminds.Item(RemindKey(id))));
+        const std::optional<cReminds> missed = GetMissedReminds(QDateTime(kDay, QTime(11, 0)));
+        QVERIFY(missed.has_value());
+        QVERIFY(!missed->Contains(RemindKey(id)));
+        QVERIFY(missed->Contains(RemindKey(refused)));
+
+        QVERIFY(Execute(QStringLiteral("create trigger refuse before update on tRemind begin "
+                                       "select raise(abort, 'refused'); end")) >= 0);
+        QString error;
+        QVERIFY(!AnswerTodayRemind(gReminds.Item(RemindKey(refused)), &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(gReminds.Item(RemindKey(refused))->IsDoRemind, qint16(1));
+    }
+
     // The day only moves forward; a save while the clock stands in the day before keeps the held day.
     void dayNeverMovesBack() {
         TestServices services;

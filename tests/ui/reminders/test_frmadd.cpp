@@ -305,16 +305,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("help");
         const QString none;
-        QTest::newRow("once") << 0 << "2009年03月05日" << false << "10"
+        QTest::newRow("once") << 0 << "2009年03月26日" << false << "10"
                               << "次" << none;
-        QTest::newRow("daily") << 1 << "自2009年03月05日每天执行" << true << "30"
+        QTest::newRow("daily") << 1 << "自2009年03月26日每天执行" << true << "30"
                                << "天"
                                << "养成一个良好的习惯至少要21天，我们建议您设置为30天。";
         QTest::newRow("weekly") << 2 << QStringLiteral("每周") + QLocale::system().dayName(4) << true << "30"
                                 << "周" << none;
-        QTest::newRow("monthly") << 3 << "每月5日" << true << "12"
+        QTest::newRow("monthly") << 3 << "每月26日" << true << "12"
                                  << "月" << none;
-        QTest::newRow("yearly") << 4 << "每年03月05日" << true << "10"
+        QTest::newRow("yearly") << 4 << "每年03月26日" << true << "10"
                                 << "年" << none;
         QTest::newRow("at start-up: unit kept") << 5 << "本系统启动时，将出现此提醒！" << true << "1"
                                                 << "次" << none;
@@ -328,9 +328,9 @@ private Q_SLOTS:
         QFETCH(QString, help);
         World world;
         Editor editor;
-        editor.New(QDateTime(QDate(2009, 3, 5), QTime(9, 0)), [&] {
+        editor.New(QDateTime(QDate(2009, 3, 26), QTime(9, 0)), [&] {
             // On opening: once.
-            QCOMPARE(editor.SetDay()->text(), QStringLiteral("2009年03月05日"));
+            QCOMPARE(editor.SetDay()->text(), QStringLiteral("2009年03月26日"));
             QVERIFY(!editor.Spin()->isEnabled());
             QCOMPARE(editor.Count()->text(), QStringLiteral("10"));
             QCOMPARE(editor.Unit()->text(), QStringLiteral("次"));
@@ -343,6 +343,45 @@ private Q_SLOTS:
             QCOMPARE(editor.Unit()->text(), unit);
             QCOMPARE(editor.Help()->text(), help);
         });
+    }
+
+    // A start already past: a single reminder is questioned, a series with days still ahead is not, and its
+    // hint says that only the days gone by are skipped.
+    void pastStartOfASeries_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("hinted");
+        QTest::newRow("once") << 0 << 1 << true << false;
+        QTest::newRow("daily, days ahead") << 1 << 30 << false << true;
+        QTest::newRow("daily, all past") << 1 << 3 << true << false;
+        QTest::newRow("weekly, one week ahead") << 2 << 2 << false << true;
+        QTest::newRow("monthly, one row") << 3 << 1 << true << false;
+    }
+    void pastStartOfASeries() {
+        QFETCH(int, kind);
+        QFETCH(int, count);
+        QFETCH(bool, asked);
+        QFETCH(bool, hinted);
+        World world;
+        world.services.messageBox.answers = {IMessageBox::Answer::No};
+        Editor editor;
+        const QString hint = QStringLiteral("开始时间已过：已过去的几次不再提醒，以后的照常提醒。");
+        editor.New(QDateTime(kToday.addDays(-5), QTime(9, 0)), [&] {
+            if (kind != 0) {
+                editor.Choose(editor.Kind(), kind);
+                editor.Count()->selectAll();
+                editor.Type(editor.Count(), QString::number(count));
+            }
+            QCOMPARE(editor.Help()->text() == hint, hinted);
+            editor.Type(editor.Text(), QStringLiteral("开会"));
+            editor.Confirm();
+        });
+        QCOMPARE(world.services.messageBox.shown.size(), asked ? 1 : 0);
+        if (asked)
+            QCOMPARE(world.services.messageBox.shown.first(),
+                     QStringLiteral("您输入的日期在当前日期之前，这样系统将不能为您提醒，您要这样设置吗？"));
+        QCOMPARE(RowCount(), asked ? 0 : count);
     }
 
     void startDayChangeShowsTheRecurrenceAgainWithItsCount() {
@@ -440,7 +479,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("rows");
         using A = IMessageBox::Answer;
         const QString past =
-            QStringLiteral("您输入的日期在当前日期之后，这样系统将不能为您提醒，您要这样设置吗？");
+            QStringLiteral("您输入的日期在当前日期之前，这样系统将不能为您提醒，您要这样设置吗？");
         const QString noFile = QStringLiteral("您选择的执行文件不存在，请重新选择！");
         const QString noText = QStringLiteral("请输入提醒文字！");
         const QString noSound = QStringLiteral("您选择的声音文件不存在，请重新选择！");

@@ -3,6 +3,8 @@
 
 #include "reminders/RemindCodes.h"
 #include "reminders/RemindPopups.h"
+#include "reminders/TodayReminds.h"
+#include "reminders/clsRemind.h"
 #include "store/Setup.h"
 
 #include <QApplication>
@@ -172,6 +174,43 @@ private Q_SLOTS:
         QVERIFY(shown.services.messageBox.shown.isEmpty());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(shown.remind->IsDoRemind, qint16(1));
+    }
+
+    // "知道了" is stored, so the restart's list of missed reminders leaves it out; a snooze leaves it open.
+    void anAnsweredReminderIsNotMissedAfterARestart_data() {
+        QTest::addColumn<PopupMaker>("make");
+        QTest::addColumn<bool>("snooze");
+        QTest::addColumn<bool>("missed");
+        QTest::newRow("plain, 知道了") << PopupMaker([] { return new frmRemindShow; }) << false << false;
+        QTest::newRow("picture, 知道了") << PopupMaker([] { return new frmRemindShowPic; }) << false << false;
+        QTest::newRow("drawn, 知道了")
+            << PopupMaker([] { return new frmRemindShowDraw(PopupDrawnPicture()); }) << false << false;
+        QTest::newRow("plain, snoozed") << PopupMaker([] { return new frmRemindShow; }) << true << true;
+        QTest::newRow("drawn, snoozed")
+            << PopupMaker([] { return new frmRemindShowDraw(PopupDrawnPicture()); }) << true << true;
+    }
+    void anAnsweredReminderIsNotMissedAfterARestart() {
+        QFETCH(PopupMaker, make);
+        QFETCH(bool, snooze);
+        QFETCH(bool, missed);
+        QString id;
+        ShownPopup shown(make, [&](ShownPopup& s) {
+            id = clsRemind().Add(QStringLiteral(" 000"), QTime(14, 31), kNow.date(), 1, 1,
+                                 QStringLiteral("开会"), 0, QStringLiteral("File:"), QString(), 0,
+                                 QStringLiteral("0"), 0, QString());
+            QVERIFY(LoadTodayReminds());
+            s.remind = gReminds.Item(RemindKey(id));
+        });
+        if (snooze)
+            QTest::mouseClick(shown.popup->findChild<QRadioButton*>(QStringLiteral("optSnooze")),
+                              Qt::LeftButton);
+        QTest::mouseClick(shown.popup->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        QVERIFY(shown.services.messageBox.shown.isEmpty());
+
+        // The next start, an hour later: only the store is asked.
+        ClearTodayReminds();
+        const std::optional<cReminds> listed = GetMissedReminds(kNow.addSecs(3600));
+        QCOMPARE(listed.has_value() && listed->Contains(RemindKey(id)), missed);
     }
 
     void escapeAndTheCloseBoxLeaveThePopupUnanswered_data() { AddStyles(); }
