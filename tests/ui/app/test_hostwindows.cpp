@@ -186,14 +186,15 @@ private Q_SLOTS:
         QCOMPARE(Popups().size(), firesNextTick ? 1 : 0);
     }
 
-    void acknowledgingChangesOnlyTheRecordInMemory() {
+    // The answer reaches the row too, so a restart does not list the reminder as missed.
+    void acknowledgingStoresTheAnswer() {
         World world;
         const QString id = world.AddReminder(QTime(14, 31), 2);
         world.Tick();
         SetTrayIcon(QIcon(QPixmap(4, 4)));
         Answer(Popups().first(), false);
         QCOMPARE(gReminds.Item(1)->IsDoRemind, qint16(1));
-        QCOMPARE(clsRemind().GetByID(id)->Item(1)->IsDoRemind, qint16(0));
+        QCOMPARE(clsRemind().GetByID(id)->Item(1)->IsDoRemind, qint16(1));
         QVERIFY(Popups().isEmpty());
     }
 
