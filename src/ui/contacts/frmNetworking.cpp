@@ -22,7 +22,8 @@ frmNetworking::frmNetworking(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("人员信息"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setModal(true);
+    // Modal to the window that opened it only: a reminder that pops up meanwhile stays answerable.
+    setWindowModality(Qt::WindowModal);
 
     form_ = new ContactForm(ContactForm::Kind::Editor, this);
     auto* buttons = new QVBoxLayout;

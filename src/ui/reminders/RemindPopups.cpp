@@ -130,6 +130,12 @@ void RemindPopup::ShowMe(cRemindRef remind) {
         SetText(remind_->RemindText);
     }
     show();
+    // Whatever window is in front, a reminder must be seen: raised, activated where the window manager
+    // allows it, and marked as asking for attention where it does not. "确定" holds the focus, so a key
+    // typed for another window acknowledges rather than snoozes.
+    raise();
+    activateWindow();
+    QApplication::alert(this);
     Notify();
 }
 

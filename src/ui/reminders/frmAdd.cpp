@@ -189,7 +189,8 @@ frmAdd::frmAdd(QWidget* parent)
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmAdd"));
     setWindowTitle(QStringLiteral("任务安排"));
-    setModal(true);
+    // Modal to the window that opened it only: a reminder that pops up meanwhile stays answerable.
+    setWindowModality(Qt::WindowModal);
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("tabThis"));

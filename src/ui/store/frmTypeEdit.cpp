@@ -14,7 +14,8 @@ frmTypeEdit::frmTypeEdit(QWidget* parent)
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmTypeEdit"));
     setWindowTitle(QStringLiteral("编辑"));
-    setModal(true);
+    // Modal to the window that opened it only: a reminder that pops up meanwhile stays answerable.
+    setWindowModality(Qt::WindowModal);
 
     lvwThis = new QListWidget(this);
     lvwThis->setObjectName(QStringLiteral("lvwThis"));

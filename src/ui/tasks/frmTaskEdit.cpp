@@ -60,6 +60,8 @@ frmTaskEdit::frmTaskEdit(QWidget* parent)
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmTaskEdit"));
     setWindowTitle(QStringLiteral("任务"));
+    // Modal to the window that opened it only: a reminder that pops up meanwhile stays answerable.
+    setWindowModality(Qt::WindowModal);
 
     txtName = new QLineEdit(this);
     txtName->setObjectName(QStringLiteral("txtName"));

@@ -6,6 +6,7 @@
 #include "app/Scheduler.h"
 #include "app/mdMain.h"
 #include "mainwindow/ChildWindow.h"
+#include "reminders/RemindPopups.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "reminders/frmAdd.h"
@@ -295,6 +296,36 @@ private Q_SLOTS:
             QApplication::setActiveWindow(&editor.window);
             QTRY_COMPARE(world.frame.help, QString());
         });
+    }
+
+    // The editor is modal to its window only: a reminder that pops up while it is open is answered with
+    // real clicks, and the editor goes on.
+    void aPopupWhileTheEditorIsOpenIsAnsweredByClicks() {
+        World world;
+        QWidget owner;
+        owner.show();
+        Editor editor;
+        editor.window.setParent(&owner, editor.window.windowFlags());
+        const cRemindRef remind = std::make_shared<cRemind>();
+        remind->RemindText = QStringLiteral("开会");
+        remind->RemindTime = cMoment::TimeOfDay(QTime(14, 30));
+        editor.New(kNow, [&] {
+            QPointer<RemindPopup> popup = new frmRemindShow;
+            popup->ShowMe(remind);
+            QVERIFY(QTest::qWaitForWindowExposed(popup));
+            // Clicks through the window system, where a modal window blocks the others.
+            const auto click = [&](const char* name) {
+                QWidget* control = popup->findChild<QWidget*>(QString::fromLatin1(name));
+                QTest::mouseClick(popup->windowHandle(), Qt::LeftButton, {},
+                                  control->mapTo(popup.data(), control->rect().center()));
+            };
+            click("optSnooze");
+            click("cmdOK");
+            QVERIFY(remind->RemindTime.HasDay());
+            QTRY_VERIFY(!popup);
+            QCOMPARE(QApplication::activeModalWidget(), &editor.window);
+        });
+        editor.window.setParent(nullptr);
     }
 
     void recurrenceOfEachKind_data() {
