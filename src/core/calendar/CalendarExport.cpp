@@ -175,7 +175,9 @@ public:
         stamp_.zone = icaltimezone_get_utc_timezone();
     }
 
-    IcalComponentPtr Write() {
+    // Each entry is written out by libical on its own and freed at once, so a hundred thousand rows never
+    // stand in memory as components, and libical's buffer never grows past one entry.
+    QByteArray Write() {
         IcalComponentPtr calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
         icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
         icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Quillon//Quillon//ZH"));
@@ -185,11 +187,17 @@ public:
             if (vtimezone)
                 AddChild(calendar.get(), std::move(vtimezone));
         }
+        const QByteArray shell = IcalBytes(calendar.get());
+        const qsizetype end = shell.lastIndexOf("END:VCALENDAR");
+        QByteArray out = shell.left(end);
+        out.reserve(shell.size() + qsizetype(rows_.reminds.size()) * 400 +
+                    qsizetype(rows_.tasks.size()) * 400);
         for (const QList<const CalendarRemindRow*>& series : Series())
-            WriteSeries(calendar.get(), series);
+            WriteSeries(&out, series);
         for (const CalendarTaskRow& task : rows_.tasks)
-            AddChild(calendar.get(), Todo(task));
-        return calendar;
+            out += IcalBytes(Todo(task).get());
+        out += shell.mid(end);
+        return out;
     }
 
     // The rows of each UID, in the order they were read; rows without one are grouped by their series.
@@ -304,7 +312,7 @@ private:
             acknowledged->append(InstanceKey(row.RemindDate, row.RemindTime));
     }
 
-    void WriteSeries(icalcomponent* calendar, QList<const CalendarRemindRow*> rows) const {
+    void WriteSeries(QByteArray* out, QList<const CalendarRemindRow*> rows) const {
         std::stable_sort(
             rows.begin(), rows.end(), [](const CalendarRemindRow* a, const CalendarRemindRow* b) {
                 return std::tie(a->RemindDate, a->RemindTime) < std::tie(b->RemindDate, b->RemindTime);
@@ -400,9 +408,9 @@ private:
         }
         AddValues(event.get(), master);
         AddMarks(event.get(), done, acknowledged);
-        AddChild(calendar, std::move(event));
-        for (IcalComponentPtr& component : overrides)
-            AddChild(calendar, std::move(component));
+        *out += IcalBytes(event.get());
+        for (const IcalComponentPtr& component : overrides)
+            *out += IcalBytes(component.get());
     }
 
     // A row changed on its own: the instance it replaces, and its own day, time and values.
@@ -475,9 +483,7 @@ private:
 } // namespace
 
 QByteArray WriteCalendar(const CalendarRows& rows, const QString& zoneId, const QDateTime& stamp) {
-    CalendarWriter writer(rows, zoneId, stamp);
-    IcalComponentPtr calendar = writer.Write();
-    return IcalBytes(calendar.get());
+    return CalendarWriter(rows, zoneId, stamp).Write();
 }
 
 ExportResult CountCalendarEntries(const CalendarRows& rows) {

@@ -42,6 +42,8 @@ bool Run(const QString& statement, const QVariantList& values, QString* error) {
 
 std::optional<CalendarRows> ReadCalendarRows(QString* error, QStringList* skipped) {
     CalendarRows rows;
+    if (const std::optional<RecordSet> count = Select(QStringLiteral("select count(*) from tRemind")))
+        rows.reminds.reserve(count->rows.first().value(0).toInt());
     sqlite3_stmt* reminds = PreparedStatement(
         QStringLiteral("select RemindID, GroupID, RemindType, RemindTime, RemindDate, IsShowForm, FormType, "
                        "RemindText, WorkType, WorkText, SoundFile, IsTask, pcSound, TypeValue, RemindAssort, "
