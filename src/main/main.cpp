@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "QuitSignals.h"
 #include "RealServices.h"
 #include "SingleInstance.h"
@@ -28,6 +29,9 @@ void PreferXcbOnWayland() {
 int main(int argc, char* argv[]) {
     // Every file and folder the program makes holds the user's own data: private from its first byte.
     ::umask(077);
+    // --export-ics, --import-ics, --help, --version: one job without a window, then out.
+    if (const std::optional<int> code = RunCommandLine(argc, argv))
+        return *code;
     PreferXcbOnWayland();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillon"));

@@ -4,6 +4,7 @@
 #include "services/ErrorOut.h"
 #include "store/Database.h"
 #include "store/Period.h"
+#include "store/Schema.h"
 #include "store/StoredText.h"
 
 #include <QByteArrayView>
@@ -257,16 +258,17 @@ QString clsRemind::Add(const QString& RemindType, const QTime& RemindTime, const
     // The values every row shares are bound once; each row binds only its identifier and its day.
     static const QString statement = QStringLiteral(
         "insert into tRemind (RemindID, GroupID, RemindType, RemindTime, RemindDate, IsShowForm, FormType, "
-        "RemindText, WorkType, WorkText, SoundFile, IsTask, pcSound, TypeValue, RemindAssort) "
-        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "RemindText, WorkType, WorkText, SoundFile, IsTask, pcSound, TypeValue, RemindAssort, UID) "
+        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     constexpr int kIdValue = 1;
     constexpr int kDayValue = 5;
     QString statementError;
-    sqlite3_stmt* insert = PreparedStatement(statement,
-                                             {firstID, groupID, type, StoredMinute(RemindTime),
-                                              StoredDay(startDay), IsShowForm, FormType, RemindText, WorkType,
-                                              WorkText, SoundFile, IsTask, pcSound, TypeValue, RemindAssort},
-                                             &statementError);
+    sqlite3_stmt* insert =
+        PreparedStatement(statement,
+                          {firstID, groupID, type, StoredMinute(RemindTime), StoredDay(startDay), IsShowForm,
+                           FormType, RemindText, WorkType, WorkText, SoundFile, IsTask, pcSound, TypeValue,
+                           RemindAssort, NewCalendarUid()},
+                          &statementError);
     if (insert == nullptr) {
         SetError(error, statementError);
         return QString();

@@ -4,7 +4,9 @@
 #include "settings/Holidays.h"
 #include "store/Database.h"
 
+#include <QSet>
 #include <QStringList>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -14,9 +16,11 @@ struct Table {
     QString name;
     QStringList columns;
     QString constraints;
+    // Columns a later version added: a database of an older version lacks them until it is migrated.
+    QStringList addedColumns = {};
 
     QString CreateStatement() const {
-        QString body = columns.join(QStringLiteral(", "));
+        QString body = (columns + addedColumns).join(QStringLiteral(", "));
         if (!constraints.isEmpty())
             body += QStringLiteral(", ") + constraints;
         return QStringLiteral("create table if not exists %1 (%2)").arg(name, body);
@@ -37,13 +41,16 @@ const QList<Table> kTables = {
       QStringLiteral("SoundFile text"), QStringLiteral("IsTask integer"), QStringLiteral("pcSound text"),
       QStringLiteral("TypeValue integer"), QStringLiteral("RemindAssort text"),
       QStringLiteral("IsDoRemind integer default 0")},
-     {}},
+     {},
+     // Version 3: the iCalendar identity; every row of a series shares it.
+     {QStringLiteral("UID text")}},
     {QStringLiteral("tTask"),
      {QStringLiteral("TaskID text primary key not null"), QStringLiteral("TaskType integer"),
       QStringLiteral("TaskTime text"), QStringLiteral("TaskValue integer"), QStringLiteral("TaskName text"),
       QStringLiteral("TaskContent text"), QStringLiteral("TaskPrament text"),
       QStringLiteral("DoState integer default 0")},
-     {}},
+     {},
+     {QStringLiteral("UID text")}},
     {QStringLiteral("pSetup"),
      {QStringLiteral("SetupName text primary key not null"), QStringLiteral("SetupValue text")},
      {}},
@@ -97,6 +104,12 @@ const QList<Table> kTables = {
       QStringLiteral("HolidayDay integer not null"), QStringLiteral("IsLeapMonth integer not null default 0"),
       QStringLiteral("RemindDays integer not null"), QStringLiteral("ShownDate text")},
      {}},
+    // Version 3: the version of each calendar entry an import took, so the same file imported again
+    // changes nothing and only a newer SEQUENCE or LAST-MODIFIED replaces it.
+    {QStringLiteral("tCalendarItem"),
+     {QStringLiteral("UID text primary key not null"), QStringLiteral("Sequence integer not null default 0"),
+      QStringLiteral("LastModified text")},
+     {}},
 };
 
 const QStringList kIndexes = {
@@ -106,6 +119,8 @@ const QStringList kIndexes = {
     QStringLiteral(
         "create index if not exists ix_tRemind_missed on tRemind (IsDoRemind, RemindDate, RemindTime)"),
     QStringLiteral("create index if not exists ix_tTask_period on tTask (TaskType, TaskTime)"),
+    QStringLiteral("create index if not exists ix_tRemind_uid on tRemind (UID)"),
+    QStringLiteral("create index if not exists ix_tTask_uid on tTask (UID)"),
     QStringLiteral("create index if not exists ix_person_name on bus_person (personName)"),
     QStringLiteral("create index if not exists ix_person_group on bus_person (subjection)"),
 };
@@ -167,7 +182,71 @@ bool CheckTables(QString* error) {
     }
     return true;
 }
+// The columns a table has, in lower case.
+std::optional<QStringList> ColumnsOf(const QString& table, QSqlError* sqlError) {
+    const std::optional<RecordSet> info =
+        Select(QStringLiteral("select name from pragma_table_info(?)"), {table}, sqlError);
+    if (!info)
+        return std::nullopt;
+    QStringList columns;
+    for (const QSqlRecord& row : info->rows)
+        columns.append(row.value(0).toString().toLower());
+    return columns;
+}
+
+// Version 3: every reminder and task gets the UID it is known by in calendars. A series shares one, so
+// the rows of a GroupID are given the same; a once or start-up reminder has its own.
+bool AddCalendarIdentity(QSqlError* sqlError) {
+    for (const Table& table : kTables) {
+        if (table.addedColumns.isEmpty())
+            continue;
+        const std::optional<QStringList> columns = ColumnsOf(table.name, sqlError);
+        if (!columns)
+            return false;
+        for (const QString& definition : table.addedColumns) {
+            if (columns->contains(ColumnName(definition).toLower()))
+                continue;
+            if (Execute(QStringLiteral("alter table %1 add column %2").arg(table.name, definition), {},
+                        sqlError) < 0)
+                return false;
+        }
+    }
+    // The group index serves a series, the key a single row; each statement touches only its own rows.
+    const std::optional<RecordSet> rows = Select(
+        QStringLiteral("select GroupID, RemindID from tRemind where UID is null or UID = ''"), {}, sqlError);
+    if (!rows)
+        return false;
+    QSet<QString> seriesDone;
+    for (const QSqlRecord& row : rows->rows) {
+        const QString groupID = row.value(0).toString();
+        if (!groupID.isEmpty()) {
+            if (seriesDone.contains(groupID))
+                continue;
+            seriesDone.insert(groupID);
+            if (Execute(QStringLiteral("update tRemind set UID = ? where GroupID = ?"),
+                        {NewCalendarUid(), groupID}, sqlError) < 0)
+                return false;
+        } else if (Execute(QStringLiteral("update tRemind set UID = ? where RemindID = ?"),
+                           {NewCalendarUid(), row.value(1).toString()}, sqlError) < 0) {
+            return false;
+        }
+    }
+    const std::optional<RecordSet> tasks =
+        Select(QStringLiteral("select TaskID from tTask where UID is null or UID = ''"), {}, sqlError);
+    if (!tasks)
+        return false;
+    for (const QSqlRecord& row : tasks->rows) {
+        if (Execute(QStringLiteral("update tTask set UID = ? where TaskID = ?"),
+                    {NewCalendarUid(), row.value(0).toString()}, sqlError) < 0)
+            return false;
+    }
+    return true;
+}
 } // namespace
+
+QString NewCalendarUid() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 QStringList SchemaTables() {
     return {QStringLiteral("tRemind"),    QStringLiteral("tTask"),      QStringLiteral("pSetup"),
@@ -211,8 +290,17 @@ bool PrepareSchema(QString* error) {
     QStringList statements;
     for (const Table& table : kTables)
         statements.append(table.CreateStatement());
-    statements += kIndexes;
     for (const QString& statement : statements) {
+        if (Execute(statement, {}, &sqlError) < 0) {
+            SetError(error, ErrorText(sqlError));
+            return false;
+        }
+    }
+    if (userVersion < 3 && !AddCalendarIdentity(&sqlError)) {
+        SetError(error, ErrorText(sqlError));
+        return false;
+    }
+    for (const QString& statement : kIndexes) {
         if (Execute(statement, {}, &sqlError) < 0) {
             SetError(error, ErrorText(sqlError));
             return false;

@@ -1,6 +1,7 @@
 #include "tasks/TaskManager.h"
 
 #include "store/Database.h"
+#include "store/Schema.h"
 #include "store/Setup.h"
 #include "store/StoredText.h"
 
@@ -123,9 +124,9 @@ QString cTaskManager::Add(const cTask& task) const {
     const QString id = GetNewID();
     const int rows =
         Execute(QStringLiteral("insert into tTask (TaskID, TaskType, TaskTime, TaskValue, TaskName, "
-                               "TaskContent, TaskPrament) values (?, ?, ?, ?, ?, ?, ?)"),
+                               "TaskContent, TaskPrament, UID) values (?, ?, ?, ?, ?, ?, ?, ?)"),
                 {id, task.TaskType, TimeValue(task.TaskTime), task.TaskValue, task.TaskName, task.TaskContent,
-                 task.TaskPrament});
+                 task.TaskPrament, NewCalendarUid()});
     return rows == 1 ? id : QString();
 }
 

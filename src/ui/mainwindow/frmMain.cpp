@@ -3,6 +3,7 @@
 #include "Version.h"
 #include "app/frmAbout.h"
 #include "app/mdMain.h"
+#include "calendar/CalendarFileDialogs.h"
 #include "contacts/frmNetworkingList.h"
 #include "mainwindow/MainFrameLogic.h"
 #include "mainwindow/ToDoList.h"
@@ -183,6 +184,23 @@ void frmMain::BuildToolbar() {
             QAction* remind = menu->addAction(QStringLiteral("提醒"));
             remind->setObjectName(QStringLiteral("Newremind"));
             connect(remind, &QAction::triggered, this, [this] { OnNewRemind(); });
+            action->setMenu(menu);
+            if (auto* button = qobject_cast<QToolButton*>(tbrThis->widgetForAction(action)))
+                button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+        if (key == QLatin1String("Setup")) {
+            // Calendars in and out sit beside the settings: both are about the data as a whole.
+            auto* menu = new QMenu(this);
+            menu->setObjectName(QStringLiteral("mnuSetup"));
+            QAction* exportCalendar = menu->addAction(QString::fromUtf8(kExportCalendarCaption));
+            exportCalendar->setObjectName(QStringLiteral("mnuExportCalendar"));
+            connect(exportCalendar, &QAction::triggered, this, [] { ExportCalendarThroughDialog(); });
+            QAction* importCalendar = menu->addAction(QString::fromUtf8(kImportCalendarCaption));
+            importCalendar->setObjectName(QStringLiteral("mnuImportCalendar"));
+            connect(importCalendar, &QAction::triggered, this, [this] {
+                if (ImportCalendarThroughDialog())
+                    OnRefresh();
+            });
             action->setMenu(menu);
             if (auto* button = qobject_cast<QToolButton*>(tbrThis->widgetForAction(action)))
                 button->setPopupMode(QToolButton::MenuButtonPopup);

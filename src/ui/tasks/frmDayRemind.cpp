@@ -1,5 +1,6 @@
 #include "tasks/frmDayRemind.h"
 
+#include "calendar/CalendarFileDialogs.h"
 #include "reminders/RemindCodes.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
@@ -130,6 +131,19 @@ frmDayRemind::frmDayRemind(QWidget* parent) : QWidget(parent) {
     mnuPastKnow->setObjectName(QStringLiteral("mnuPastKnow"));
     mnuPastDone = mnuPast->addAction(QStringLiteral("已处理"));
     mnuPastDone->setObjectName(QStringLiteral("mnuPastDone"));
+    // Calendars in and out, in every list's menu and on its empty space.
+    mnuExportCalendar = new QAction(QString::fromUtf8(kExportCalendarCaption), this);
+    mnuExportCalendar->setObjectName(QStringLiteral("mnuExportCalendar"));
+    mnuImportCalendar = new QAction(QString::fromUtf8(kImportCalendarCaption), this);
+    mnuImportCalendar->setObjectName(QStringLiteral("mnuImportCalendar"));
+    mnuCalendar = new QMenu(this);
+    mnuCalendar->setObjectName(QStringLiteral("mnuCalendar"));
+    for (QMenu* menu : {mnuTask, mnuRemind, mnuPast, mnuCalendar}) {
+        if (menu != mnuCalendar)
+            menu->addSeparator();
+        menu->addAction(mnuExportCalendar);
+        menu->addAction(mnuImportCalendar);
+    }
 
     // Layout: the three task panels of equal width above, the filter bar, then the reminders and the missed.
     auto* tasks = new QHBoxLayout;
@@ -211,6 +225,11 @@ frmDayRemind::frmDayRemind(QWidget* parent) : QWidget(parent) {
     connect(mnuRemindDone, &QAction::triggered, this, [this] { MarkRemindDone(); });
     connect(mnuPastKnow, &QAction::triggered, this, [this] { SetPastState(DoRemind::Acknowledged); });
     connect(mnuPastDone, &QAction::triggered, this, [this] { SetPastState(DoRemind::Done); });
+    connect(mnuExportCalendar, &QAction::triggered, this, [] { ExportCalendarThroughDialog(); });
+    connect(mnuImportCalendar, &QAction::triggered, this, [this] {
+        if (ImportCalendarThroughDialog())
+            LoadData();
+    });
 
     const int character = fontMetrics().horizontalAdvance(QStringLiteral("事"));
     setMinimumSize(character * 48, character * 30);
@@ -445,8 +464,10 @@ void frmDayRemind::DeleteRemind(QTreeWidgetItem* row) {
 }
 
 void frmDayRemind::ShowMenu(AffairsList* list, const QPoint& globalPos) {
-    if (!list->SelectedRow())
+    if (!list->SelectedRow()) {
+        mnuCalendar->popup(globalPos);
         return;
+    }
     menuList_ = list;
     if (IsTaskList(list))
         mnuTask->popup(globalPos);

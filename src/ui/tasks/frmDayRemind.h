@@ -87,4 +87,7 @@ private:
     QMenu* mnuPast;
     QAction* mnuPastKnow;
     QAction* mnuPastDone;
+    QMenu* mnuCalendar;
+    QAction* mnuExportCalendar;
+    QAction* mnuImportCalendar;
 };

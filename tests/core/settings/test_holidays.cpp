@@ -280,7 +280,7 @@ private Q_SLOTS:
         QVERIFY(services.OpenDatabase());
         QCOMPARE(Select(QStringLiteral("pragma user_version"))->rows.first().value(0).toInt(),
                  kSchemaVersion);
-        QCOMPARE(kSchemaVersion, 2);
+        QCOMPARE(kSchemaVersion, 3);
         QCOMPARE(Names(*LoadHolidays()).size(), 6);
         const std::optional<RecordSet> setup =
             Select(QStringLiteral("select SetupValue from pSetup where SetupName = 'pw'"));
