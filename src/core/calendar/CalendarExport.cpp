@@ -47,23 +47,6 @@ Values ValuesOf(const CalendarRemindRow& r) {
             r.WorkText,   r.SoundFile,  r.IsTask,     r.pcSound,  r.TypeValue,  r.RemindAssort};
 }
 
-// The day of row i of a series, as the store computes it: months and years that lack the day fall on
-// their last day.
-QDate SeriesDay(QChar kind, const QDate& start, int i) {
-    switch (kind.unicode()) {
-    case RemindKind::Daily:
-        return start.addDays(i);
-    case RemindKind::Weekly:
-        return start.addDays(qint64(7) * i);
-    case RemindKind::Monthly:
-        return start.addMonths(i);
-    case RemindKind::Yearly:
-        return start.addYears(i);
-    default:
-        return start;
-    }
-}
-
 bool IsRecurringKind(QChar kind) {
     return kind == QChar(RemindKind::Daily) || kind == QChar(RemindKind::Weekly) ||
            kind == QChar(RemindKind::Monthly) || kind == QChar(RemindKind::Yearly);
