@@ -6,7 +6,9 @@
 #include "services/Clock.h"
 #include "services/MessageBox.h"
 #include "services/ProgramFolder.h"
+#include "settings/Password.h"
 #include "store/Database.h"
+#include "store/Setup.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -15,6 +17,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 // Anything the stores would show in a window goes to standard error: there is no window here.
@@ -53,6 +60,29 @@ int Fail(const QString& line) {
 
 bool OpenStore(QString* error) {
     return EnsureProgramFolder(error) && OpenDatabase(error);
+}
+
+// The start-up password guards the data from the command line as it does from the windows: it is read
+// from standard input, without echo on a terminal, and checked before anything is read or written.
+bool PasswordPasses() {
+    if (GetSetup(QStringLiteral("IsSetupPassword")) != QLatin1String("1"))
+        return true;
+    QTextStream(stderr) << QStringLiteral("请输入启动密码：") << Qt::flush;
+    termios saved{};
+    const bool terminal = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string typed;
+    const bool read = static_cast<bool>(std::getline(std::cin, typed));
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        QTextStream err(stderr);
+        err << Qt::endl;
+    }
+    return read && CheckPassword(QString::fromStdString(typed), GetSetup(QStringLiteral("pw")));
 }
 } // namespace
 
@@ -121,6 +151,8 @@ std::optional<int> RunCommandLine(int argc, char* argv[]) {
     QString error;
     if (!OpenStore(&error))
         return Fail(QStringLiteral("无法打开 Quillon 的数据库：%1").arg(error.simplified()));
+    if (!PasswordPasses())
+        return Fail(QStringLiteral("密码错误，没有读写任何数据。"));
 
     if (parser.isSet(exportIcs)) {
         const std::optional<ExportResult> result = ExportCalendarFile(parser.value(exportIcs), &error);

@@ -1,6 +1,8 @@
 #include "TestData.h"
 
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -12,7 +14,7 @@ struct Run {
 };
 
 // The program with its own home, so it never touches the user's data, and without a display.
-Run Quillon(const QTemporaryDir& home, const QStringList& arguments) {
+Run Quillon(const QTemporaryDir& home, const QStringList& arguments, const QByteArray& input = {}) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
@@ -24,6 +26,8 @@ Run Quillon(const QTemporaryDir& home, const QStringList& arguments) {
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(QUILLON_BINARY), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(120000))
         return {};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -58,6 +62,32 @@ private Q_SLOTS:
         QVERIFY(exported.out.contains(QStringLiteral("SUMMARY:Lin's birthday")));
         QVERIFY(exported.out.contains(QStringLiteral("RRULE:FREQ=YEARLY;COUNT=500")));
         QVERIFY(exported.err.isEmpty());
+    }
+
+    // With a start-up password set, nothing is read or written before it is typed on standard input.
+    void theStartUpPasswordGuardsTheCommandLine() {
+        QTemporaryDir home;
+        const QString file = TestDataPath(QStringLiteral("PhoneIosCalendar.ics"));
+        QCOMPARE(Quillon(home, {QStringLiteral("--import-ics"), file}).code, 0);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setpw"));
+            db.setDatabaseName(home.filePath(QStringLiteral("data/Quillon/data/dat.db")));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("insert or replace into pSetup (SetupName, SetupValue) values "
+                                              "('IsSetupPassword', '1'), ('pw', 'secret')")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("setpw"));
+        const QStringList exportAll = {QStringLiteral("--export-ics"), QStringLiteral("-")};
+        const Run wrong = Quillon(home, exportAll, "guess\n");
+        QCOMPARE(wrong.code, 1);
+        QVERIFY(!wrong.out.contains(QStringLiteral("BEGIN:VEVENT")));
+        QVERIFY2(wrong.err.contains(QStringLiteral("密码错误")), qPrintable(wrong.err));
+        QCOMPARE(Quillon(home, exportAll).code, 1);
+        const Run right = Quillon(home, exportAll, "secret\n");
+        QCOMPARE(right.code, 0);
+        QCOMPARE(right.out.count(QStringLiteral("BEGIN:VEVENT")), 2);
     }
 
     void failureIsOneChineseLineAndExitCodeOne_data() {
