@@ -19,6 +19,7 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -78,6 +79,9 @@ RemindPopup::RemindPopup(const QString& timePrefix, const QString& snoozeCaption
     cboMinutes->addItems({QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("20"),
                           QStringLiteral("30"), QStringLiteral("60")});
     cboMinutes->setCurrentText(QStringLiteral("10"));
+    // The list holds suggestions only: what is typed is taken as typed ("1" stays one minute, never 10).
+    cboMinutes->setCompleter(nullptr);
+    cboMinutes->setValidator(new QIntValidator(1, kMaxSnoozeMinutes, cboMinutes));
     cboMinutes->installEventFilter(this);
     cboMinutes->lineEdit()->installEventFilter(this);
     optSnooze = new QRadioButton(snoozeCaption, this);
@@ -219,8 +223,8 @@ void RemindPopup::Answer() {
             if (QString error; !AnswerTodayRemind(remind_, &error))
                 MsgBox(error);
         } else if (optSnooze->isChecked()) {
-            // The leading number, limited to the 16-bit range; no number means the present minute.
-            const qint16 minutes = TextToInt16(cboMinutes->currentText());
+            // One minute to a day: nothing typed, or less, is the next minute.
+            const int minutes = qBound(1, int(TextToInt16(cboMinutes->currentText())), kMaxSnoozeMinutes);
             SnoozeTodayRemind(remind_, Now().addSecs(qint64(minutes) * 60));
         }
     }

@@ -10,6 +10,9 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 
+// The longest snooze a pop-up takes: a day.
+inline constexpr int kMaxSnoozeMinutes = 1440;
+
 // What the three reminder pop-ups share: the record they show, the 500 ms flash, the answer ("知道了" or a
 // snooze of some minutes) that changes only the record in memory, and showing without taking the focus.
 class RemindPopup : public QDialog {

@@ -165,10 +165,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("minutes");
         QTest::addColumn<bool>("firesNextTick");
         QTest::newRow("typed 25") << "25" << 25 << false;
-        QTest::newRow("not a number: now") << "abc" << 0 << true;
-        QTest::newRow("zero") << "0" << 0 << true;
-        QTest::newRow("negative: in the past") << "-5" << -5 << false;
-        QTest::newRow("too large: limited") << "99999" << 32767 << false;
+        QTest::newRow("not a number: a minute") << "abc" << 1 << false;
+        QTest::newRow("zero: a minute") << "0" << 1 << false;
+        QTest::newRow("negative: a minute") << "-5" << 1 << false;
+        QTest::newRow("too large: a day") << "99999" << 1440 << false;
         QTest::newRow("fraction rounds") << "7.6" << 8 << false;
     }
     void snoozeMinutesText() {

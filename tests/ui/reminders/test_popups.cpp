@@ -108,6 +108,31 @@ private Q_SLOTS:
         QCOMPARE(shown.remind->RemindTime.ToString(), cMoment::At(kNow.addSecs(10 * 60)).ToString());
     }
 
+    // What is typed is taken as typed: the list's values only suggest.
+    void typedMinutesSnoozeThatLong_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("1") << "1" << 1;
+        QTest::newRow("2") << "2" << 2;
+        QTest::newRow("6") << "6" << 6;
+        QTest::newRow("a day") << "1440" << 1440;
+        QTest::newRow("more than a day") << "9999" << 1440;
+    }
+    void typedMinutesSnoozeThatLong() {
+        QFETCH(QString, typed);
+        QFETCH(int, minutes);
+        ShownPopup shown([] { return new frmRemindShow; });
+        QLineEdit* box = shown.Minutes()->lineEdit();
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, typed);
+        QVERIFY(shown.SnoozeChosen());
+        QTest::mouseClick(shown.popup->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        QCOMPARE(shown.remind->RemindTime.ToString(),
+                 cMoment::At(kNow.addSecs(qint64(minutes) * 60)).ToString());
+    }
+
     void tabIntoTheMinutesBoxChoosesSnooze() {
         ShownPopup shown([] { return new frmRemindShow; });
         for (int i = 0; i < 4 && !shown.Minutes()->isAncestorOf(QApplication::focusWidget()) &&
