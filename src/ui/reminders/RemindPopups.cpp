@@ -78,6 +78,7 @@ RemindPopup::RemindPopup(const QString& timePrefix, const QString& snoozeCaption
     cboMinutes->addItems({QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("20"),
                           QStringLiteral("30"), QStringLiteral("60")});
     cboMinutes->setCurrentText(QStringLiteral("10"));
+    cboMinutes->setAccessibleName(QStringLiteral("分钟数")); // no label of its own beside it
     cboMinutes->installEventFilter(this);
     cboMinutes->lineEdit()->installEventFilter(this);
     optSnooze = new QRadioButton(snoozeCaption, this);
