@@ -89,10 +89,9 @@ ContactForm::ContactForm(Kind kind, QWidget* parent) : QObject(parent) {
         sexLayout->addWidget(optMale);
         sexLayout->addWidget(optFemale);
         sexLayout->addStretch();
+        // Each option is read by its own caption; the pair is named after the label.
         auto* label = new QLabel(QStringLiteral("性别"), personal);
-        label->setBuddy(optMale);
-        optMale->setAccessibleName(QStringLiteral("性别 男"));
-        optFemale->setAccessibleName(QStringLiteral("性别 女"));
+        sex->setAccessibleName(label->text());
         grid->addWidget(label, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(sex, 1, 1);
     } else {

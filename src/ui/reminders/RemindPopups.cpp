@@ -82,6 +82,7 @@ RemindPopup::RemindPopup(const QString& timePrefix, const QString& snoozeCaption
     // The list holds suggestions only: what is typed is taken as typed ("1" stays one minute, never 10).
     cboMinutes->setCompleter(nullptr);
     cboMinutes->setValidator(new QIntValidator(1, kMaxSnoozeMinutes, cboMinutes));
+    cboMinutes->setAccessibleName(QStringLiteral("分钟数")); // no label of its own beside it
     cboMinutes->installEventFilter(this);
     cboMinutes->lineEdit()->installEventFilter(this);
     optSnooze = new QRadioButton(snoozeCaption, this);

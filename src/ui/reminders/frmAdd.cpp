@@ -344,6 +344,11 @@ void frmAdd::BuildGeneralPage(QWidget* page) {
         action->setData(style);
         formTypes_->addAction(action);
     }
+    // The buttons show pictures only: a screen reader says which pop-up each one chooses.
+    const QStringList styleNames = {QStringLiteral("普通窗口"), QStringLiteral("图片窗口"),
+                                    QStringLiteral("异形窗口")};
+    for (qsizetype i = 0; i < styleNames.size(); ++i)
+        tbrFormType->widgetForAction(formTypes_->actions().at(i))->setAccessibleName(styleNames.at(i));
 
     auto* lowerFrame = new QWidget(page);
     auto* lower = new QGridLayout(lowerFrame);
@@ -363,7 +368,8 @@ void frmAdd::BuildGeneralPage(QWidget* page) {
     auto* textLabel = BuddyLabel(QStringLiteral("任务内容"), txtText, lowerFrame);
     lower->addWidget(textLabel, 2, 0, Qt::AlignTop);
     lower->addWidget(txtText, 2, 1);
-    lower->addWidget(BuddyLabel(QStringLiteral("提醒设置"), chkIsShowForm, lowerFrame), 3, 0);
+    // The heading of the row, not the check box's name: the box is read by its own caption.
+    lower->addWidget(new QLabel(QStringLiteral("提醒设置"), lowerFrame), 3, 0);
     auto* showForm = new QHBoxLayout;
     showForm->addWidget(chkIsShowForm);
     showForm->addWidget(tbrFormType);

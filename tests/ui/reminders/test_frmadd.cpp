@@ -271,8 +271,7 @@ private Q_SLOTS:
             buddied.sort();
             QStringList expected({QStringLiteral("周期设置"), QStringLiteral("执行"), QStringLiteral("提示"),
                                   QStringLiteral("开始日期"), QStringLiteral("分类"),
-                                  QStringLiteral("任务内容"), QStringLiteral("提醒设置"),
-                                  QStringLiteral("执行动作")});
+                                  QStringLiteral("任务内容"), QStringLiteral("执行动作")});
             expected.sort();
             QCOMPARE(buddied, expected);
             for (const char* name :
