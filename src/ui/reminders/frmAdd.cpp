@@ -784,7 +784,7 @@ bool frmAdd::Save() {
             QStringLiteral("提示"),
             QStringLiteral(
                 "这是一个周期性事务，您是否要更新所有修改数据，按“是”将修改全部事务，按“否”只修改本事务？"),
-            IMessageBox::Buttons::YesNoCancel, IMessageBox::Icon::Question);
+            IMessageBox::Buttons::YesNoCancelDefaultNo, IMessageBox::Icon::Question);
         if (answer == IMessageBox::Answer::Cancel)
             return true; // nothing written; the editor closes as after a save
         wholeSeries = answer == IMessageBox::Answer::Yes;

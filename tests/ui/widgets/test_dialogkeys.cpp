@@ -5,19 +5,25 @@
 
 #include "app/frmDoSystem.h"
 #include "app/mdMain.h"
+#include "backup/Backup.h"
+#include "contacts/Person.h"
 #include "contacts/frmNetworking.h"
+#include "contacts/frmNetworkingList.h"
 #include "mainwindow/ChildWindow.h"
 #include "reminders/clsRemind.h"
 #include "reminders/frmAdd.h"
 #include "settings/Password.h"
+#include "settings/frmBackup.h"
 #include "settings/frmLogin.h"
 #include "settings/frmSetup.h"
 #include "store/Database.h"
 #include "store/Setup.h"
+#include "tasks/frmDayRemind.h"
 #include "tasks/frmTaskEdit.h"
 #include "widgets/ControlHost.h"
 #include "widgets/DialogKeys.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,13 +53,15 @@ public:
     void SaveToDo() override {}
 };
 
-// Fakes and a fresh database for every dialog; the countdown waits for "立即执行" (no 30 s timer).
+// Fakes and a fresh database for every window; the countdown waits for "立即执行" (no 30 s timer).
 struct World {
     TestServices services;
     FakeMainFrame frame;
     ServiceGuard<IMainFrame> frameGuard{&frame};
     FakePower power;
     ServiceGuard<IPower> powerGuard{&power};
+    FakeFileDialog files;
+    ServiceGuard<IFileDialog> filesGuard{&files};
 
     World() {
         services.clock.now = QDateTime(kToday, QTime(14, 30, 20));
@@ -250,6 +258,102 @@ QString Countdown(const QString& control, int key) {
     if (world.power.calls.contains(QStringLiteral("PowerOff")))
         return QStringLiteral("shut down");
     return window.isNull() || !window->isVisible() ? QStringLiteral("closed") : QStringLiteral("open");
+}
+
+// ---- The questions: each reached in its window as a user reaches it, and answered with the safe answer.
+// ----
+
+void ClickRow(QTreeWidget* list, QTreeWidgetItem* row) {
+    if (row == nullptr)
+        return;
+    list->scrollToItem(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+}
+
+QTreeWidgetItem* RowWith(QTreeWidget* list, int column, const QString& text) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->text(column) == text)
+            return list->topLevelItem(i);
+    }
+    return nullptr;
+}
+
+QString AddRemind(const QString& type, const QDate& day, const QString& text) {
+    return clsRemind().Add(type, QTime(10, 0), day, 1, 1, text, 0, QStringLiteral("File:"), QString(), 0,
+                           QStringLiteral("0"), 0, QString());
+}
+
+// "确定" on a new reminder whose start has passed.
+void PastStart(World&) {
+    frmAdd editor;
+    RunModal([&] { editor.ShowMe(QDateTime(kToday.addDays(-1), QTime(9, 0))); },
+             [](QWidget* dialog) {
+                 auto* text = Child<QPlainTextEdit>(dialog, QStringLiteral("txtText"));
+                 text->setFocus();
+                 QTest::keyClicks(text, QStringLiteral("run"));
+                 QTest::mouseClick(Child<QWidget>(dialog, QStringLiteral("cmdOK")), Qt::LeftButton);
+             });
+}
+
+// "确定" on a changed reminder of a series.
+void SeriesEdit(World&) {
+    AddRemind(QStringLiteral("D003"), kToday.addDays(1), QStringLiteral("old"));
+    const std::optional<RecordSet> ids =
+        Select(QStringLiteral("select RemindID from tRemind order by RemindDate"));
+    if (!ids || ids->rows.size() < 2)
+        return;
+    const cRemindRef record = clsRemind().GetByID(ids->rows.at(1).value(0).toString())->Item(1);
+    frmAdd editor;
+    RunModal([&] { editor.ShowEdit(*record); },
+             [](QWidget* dialog) {
+                 auto* text = Child<QPlainTextEdit>(dialog, QStringLiteral("txtText"));
+                 text->setFocus();
+                 QTest::keyClicks(text, QStringLiteral("new"));
+                 QTest::mouseClick(Child<QWidget>(dialog, QStringLiteral("cmdOK")), Qt::LeftButton);
+             });
+}
+
+// Delete on a reminder of a series in My Affairs.
+void SeriesDelete(World& world) {
+    world.services.userSettings.values.insert(QStringLiteral("ShowCase"), QStringLiteral("0"));
+    SetSetup(QStringLiteral("ShowGroup"), QStringLiteral("1"));
+    AddRemind(QStringLiteral("D005"), kToday.addDays(-2), QStringLiteral("series"));
+    LoadTodayReminds();
+    auto* window = new frmDayRemind;
+    window->ShowMe(QDateTime(kToday, QTime(8, 0)));
+    ShowActive(window);
+    auto* list = Child<QTreeWidget>(window, QStringLiteral("lvwThis"));
+    ClickRow(list, RowWith(list, 3, QStringLiteral("series")));
+    list->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(list, Qt::Key_Delete);
+}
+
+// The contact list's "导出联系人(vCard)..." while the list shows a group.
+void Export(World& world) {
+    for (const char* name : {"甲", "乙"}) {
+        cPersonFields person;
+        person.personName = QString::fromUtf8(name);
+        person.subjection = QStringLiteral("A");
+        cPerson().AddPerson(person);
+    }
+    auto* window = new frmNetworkingList;
+    window->ShowMe(QDateTime());
+    ShowActive(window);
+    auto* groups = Child<QTreeWidget>(window, QStringLiteral("tvwSubjection"));
+    QTreeWidgetItem* root = groups->topLevelItem(0);
+    ClickRow(groups, root != nullptr && root->childCount() > 0 ? root->child(0) : nullptr);
+    world.files.chosen.clear(); // the file dialog is cancelled after the question
+    Child<QAction>(window, QStringLiteral("mnuExport"))->trigger();
+}
+
+// "恢复" on the day's backup.
+void Restore(World&) {
+    MakeDailyBackup(kToday);
+    auto* window = new frmBackup;
+    ShowActive(window);
+    auto* list = Child<QTreeWidget>(window, QStringLiteral("lvwBackup"));
+    ClickRow(list, list->topLevelItem(0));
+    QTest::mouseClick(Child<QWidget>(window, QStringLiteral("cmdRestore")), Qt::LeftButton);
 }
 
 // A small dialog with one control of each kind, its actions written into `log`.
@@ -468,6 +572,52 @@ private Q_SLOTS:
             {QStringLiteral("frmLogin"), PasswordPrompt},     {QStringLiteral("frmDoSystem"), Countdown},
         };
         QCOMPARE(dialogs.value(dialog)(control, key), outcome);
+    }
+
+    // Every question the program asks, with the answer its default button gives: the one that changes or
+    // deletes less.
+    void everyQuestionDefaultsToTheSafeAnswer_data() {
+        QTest::addColumn<QString>("reach");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<IMessageBox::Answer>("safe");
+        QTest::newRow("reminder starting in the past: 否, not saved")
+            << QStringLiteral("PastStart")
+            << QStringLiteral("您输入的日期在当前日期之后，这样系统将不能为您提醒，您要这样设置吗？")
+            << IMessageBox::Answer::No;
+        QTest::newRow("changing one reminder of a series: 否, this one only")
+            << QStringLiteral("SeriesEdit")
+            << QStringLiteral(
+                   "这是一个周期性事务，您是否要更新所有修改数据，按“是”将修改全部事务，按“否”只修改本事务？")
+            << IMessageBox::Answer::No;
+        QTest::newRow("deleting one reminder of a series: 否, this one only")
+            << QStringLiteral("SeriesDelete")
+            << QStringLiteral("这是一个周期性提醒，您是否要删除所有的提醒吗？") << IMessageBox::Answer::No;
+        QTest::newRow("exporting contacts: 是, the listed ones only")
+            << QStringLiteral("Export")
+            << QStringLiteral("只导出列表中的 2 个联系人吗？\r\n选“否”导出全部联系人。")
+            << IMessageBox::Answer::Yes;
+        QTest::newRow("restoring a backup: 否, nothing replaced")
+            << QStringLiteral("Restore")
+            << QStringLiteral("用 2009-03-15 的备份替换现在的全部提醒、任务、联系人、待办事项和设置吗？\n"
+                              "现在的数据会另存在备份文件夹中。")
+            << IMessageBox::Answer::No;
+    }
+    void everyQuestionDefaultsToTheSafeAnswer() {
+        QFETCH(QString, reach);
+        QFETCH(QString, question);
+        QFETCH(IMessageBox::Answer, safe);
+        const QHash<QString, std::function<void(World&)>> questions = {
+            {QStringLiteral("PastStart"), PastStart},       {QStringLiteral("SeriesEdit"), SeriesEdit},
+            {QStringLiteral("SeriesDelete"), SeriesDelete}, {QStringLiteral("Export"), Export},
+            {QStringLiteral("Restore"), Restore},
+        };
+        World world;
+        world.services.messageBox.answers = {safe};
+        questions.value(reach)(world);
+        QVERIFY(!world.services.messageBox.shown.isEmpty());
+        QCOMPARE(world.services.messageBox.shown.first(), question);
+        QCOMPARE(world.services.messageBox.icons.first(), IMessageBox::Icon::Question);
+        QCOMPARE(world.services.messageBox.defaults.first(), safe);
     }
 
     void countdownOpensWithCancelFocused() {
