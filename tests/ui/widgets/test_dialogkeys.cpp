@@ -6,10 +6,12 @@
 #include "app/frmDoSystem.h"
 #include "app/mdMain.h"
 #include "backup/Backup.h"
+#include "calendar/CalendarExport.h"
 #include "contacts/Person.h"
 #include "contacts/frmNetworking.h"
 #include "contacts/frmNetworkingList.h"
 #include "mainwindow/ChildWindow.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "reminders/frmAdd.h"
 #include "settings/Password.h"
@@ -28,6 +30,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -35,6 +38,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -71,7 +75,7 @@ struct World {
     }
     ~World() {
         DeleteTopLevelWindows();
-        gReminds = cReminds();
+        ClearTodayReminds();
         gCloseAuto = 0;
     }
 };
@@ -346,6 +350,31 @@ void Export(World& world) {
     Child<QAction>(window, QStringLiteral("mnuExport"))->trigger();
 }
 
+// My Affairs' "导入日历..." on a calendar whose reminder would shut the computer down.
+void ImportActions(World& world) {
+    CalendarRows rows;
+    CalendarRemindRow shutdown;
+    shutdown.RemindType = QStringLiteral(" 001");
+    shutdown.RemindTime = QTime(23, 0);
+    shutdown.RemindDate = kToday;
+    shutdown.RemindText = QStringLiteral("下班关机");
+    shutdown.WorkType = 5;
+    shutdown.UID = QStringLiteral("shutdown@elsewhere");
+    rows.reminds.append(shutdown);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("actions.ics"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(WriteCalendar(rows, QStringLiteral("Asia/Shanghai"), QDateTime(kToday, QTime(8, 0))));
+    file.close();
+    auto* window = new frmDayRemind;
+    window->ShowMe(QDateTime(kToday, QTime(8, 0)));
+    ShowActive(window);
+    world.files.chosen = path;
+    Child<QAction>(window, QStringLiteral("mnuImportCalendar"))->trigger();
+}
+
 // "恢复" on the day's backup.
 void Restore(World&) {
     MakeDailyBackup(kToday);
@@ -582,7 +611,7 @@ private Q_SLOTS:
         QTest::addColumn<IMessageBox::Answer>("safe");
         QTest::newRow("reminder starting in the past: 否, not saved")
             << QStringLiteral("PastStart")
-            << QStringLiteral("您输入的日期在当前日期之后，这样系统将不能为您提醒，您要这样设置吗？")
+            << QStringLiteral("您输入的日期在当前日期之前，这样系统将不能为您提醒，您要这样设置吗？")
             << IMessageBox::Answer::No;
         QTest::newRow("changing one reminder of a series: 否, this one only")
             << QStringLiteral("SeriesEdit")
@@ -596,6 +625,12 @@ private Q_SLOTS:
             << QStringLiteral("Export")
             << QStringLiteral("只导出列表中的 2 个联系人吗？\r\n选“否”导出全部联系人。")
             << IMessageBox::Answer::Yes;
+        QTest::newRow("importing a calendar with actions: 否, the reminders without them")
+            << QStringLiteral("ImportActions")
+            << QStringLiteral(
+                   "日历中有 1 个提醒带有操作：\r\n“下班关机”：关机\r\n\r\n要连同这些操作一起导入吗？"
+                   "选“否”则只导入提醒本身。")
+            << IMessageBox::Answer::No;
         QTest::newRow("restoring a backup: 否, nothing replaced")
             << QStringLiteral("Restore")
             << QStringLiteral("用 2009-03-15 的备份替换现在的全部提醒、任务、联系人、待办事项和设置吗？\n"
@@ -607,9 +642,9 @@ private Q_SLOTS:
         QFETCH(QString, question);
         QFETCH(IMessageBox::Answer, safe);
         const QHash<QString, std::function<void(World&)>> questions = {
-            {QStringLiteral("PastStart"), PastStart},       {QStringLiteral("SeriesEdit"), SeriesEdit},
-            {QStringLiteral("SeriesDelete"), SeriesDelete}, {QStringLiteral("Export"), Export},
-            {QStringLiteral("Restore"), Restore},
+            {QStringLiteral("PastStart"), PastStart},         {QStringLiteral("SeriesEdit"), SeriesEdit},
+            {QStringLiteral("SeriesDelete"), SeriesDelete},   {QStringLiteral("Export"), Export},
+            {QStringLiteral("ImportActions"), ImportActions}, {QStringLiteral("Restore"), Restore},
         };
         World world;
         world.services.messageBox.answers = {safe};
