@@ -2,11 +2,14 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 // Waits for a file the program makes during start-up; polling because the program is another process.
@@ -40,6 +43,38 @@ void RegisterControls(const QProcessEnvironment& env) {
                     {QStringLiteral("-s"), QStringLiteral(ORVBUTTON_LIBRARY)});
     QVERIFY(registrar.waitForFinished(60000));
     QCOMPARE(registrar.exitCode(), 0);
+}
+
+// A program folder, made by a first start, whose database asks for the start-up password.
+bool MakeHomeWithPassword(const QString& home) {
+    const QProcessEnvironment env = HomeEnvironment(home);
+    RegisterControls(env);
+    if (QTest::currentTestFailed())
+        return false;
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(QStringLiteral(QUILLON_BINARY), QStringList());
+    const QString database = home + QStringLiteral("/data/Quillon/data/dat.db");
+    if (!first.waitForStarted() || !WaitForFile(database, first))
+        return false;
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    if (!first.waitForFinished(60000) || first.exitCode() != 0)
+        return false;
+    bool set = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("password"));
+        db.setDatabaseName(database);
+        if (db.open()) {
+            QSqlQuery query(db);
+            set = query.exec(QStringLiteral("delete from pSetup where SetupName = 'IsSetupPassword'")) &&
+                  query.exec(QStringLiteral(
+                      "insert into pSetup (SetupName, SetupValue) values ('IsSetupPassword', '1')"));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("password"));
+    return set;
 }
 } // namespace
 
@@ -123,6 +158,43 @@ private Q_SLOTS:
         QVERIFY(first.waitForFinished(60000));
         QCOMPARE(first.exitCode(), 0);
     }
+
+    // Leaving the password prompt is the user's choice to quit, not a start-up that failed.
+    void leavingThePasswordPromptExitsWithZero_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("退出 clicked") << "click:cmdCancel";
+        QTest::newRow("Tab to 退出, Enter") << "Tab Tab Return";
+        QTest::newRow("Tab to 退出, Space") << "Tab Tab Space";
+        QTest::newRow("Esc") << "Escape";
+    }
+    void leavingThePasswordPromptExitsWithZero() {
+        QFETCH(QString, steps);
+        if (!passwordHome_) {
+            passwordHome_ = std::make_unique<QTemporaryDir>();
+            QVERIFY(passwordHome_->isValid());
+            QVERIFY(MakeHomeWithPassword(passwordHome_->path()));
+        }
+        QProcessEnvironment env = HomeEnvironment(passwordHome_->path());
+        env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(QUILLON_TEST_PLUGINS));
+        env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("quillonloginkeys"));
+        env.insert(QStringLiteral("QUILLON_TEST_LOGIN"), steps);
+
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(QUILLON_BINARY), QStringList());
+        QVERIFY(process.waitForStarted());
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+            QFAIL("the program did not end after the password prompt was left");
+        }
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> passwordHome_;
 };
 
 QTEST_GUILESS_MAIN(TestProcess)

@@ -20,13 +20,15 @@ public:
     QDateTime Now() const override { return now; }
 };
 
-// Records every message shown (with its title, buttons and icon) and answers with the preset answers, then
-// with `defaultAnswer`.
+// Records every message shown (with its title, buttons, default button and icon) and answers with the
+// preset answers, then with `defaultAnswer`.
 class FakeMessageBox final : public IMessageBox {
 public:
     QStringList shown;
     QStringList titles;
     QList<Buttons> buttons;
+    // The answer of each message's default button: what Enter would have answered.
+    QList<Answer> defaults;
     QList<Icon> icons;
     QList<Answer> answers;
     Answer defaultAnswer = Answer::Ok;
@@ -39,6 +41,7 @@ public:
         shown.append(text);
         titles.append(title);
         buttons.append(buttonsShown);
+        defaults.append(DefaultAnswer(buttonsShown));
         icons.append(icon);
         if (onShow)
             onShow();

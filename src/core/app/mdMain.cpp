@@ -48,9 +48,12 @@ bool RunStartup() {
         // Today's copy of the data; a failure shows in the tray tooltip and stops nothing.
         RunDailyBackup(Now().date());
 
-        // 2. The password prompt quits by itself when it is not passed.
-        if (GetSetup(QStringLiteral("IsSetupPassword")) == QLatin1String("1") && !Host().AskPassword())
-            return false;
+        // 2. The password prompt. Leaving it is the user's choice to quit, not a failed start: the prompt
+        // quits by itself, and QuitApp here only makes sure.
+        if (GetSetup(QStringLiteral("IsSetupPassword")) == QLatin1String("1") && !Host().AskPassword()) {
+            QuitApp();
+            return true;
+        }
 
         // 3. Today's reminders into gReminds (reminder store).
         ClearTodayReminds();

@@ -10,9 +10,9 @@ extern qint16 gBeepEndTime;
 extern qint16 gCloseAuto;
 extern qint16 gIsUpForm;
 
-// The start-up routine. Returns false when the program did not start (an error was shown and QuitApp ran,
-// or the password prompt was not passed). A quit on the way (a start-up reminder that closes the program)
-// ends it early without an error: no later step runs.
+// The start-up routine. Returns false when the program could not start (an error was shown and QuitApp ran).
+// A quit the user chose on the way (leaving the password prompt, a start-up reminder that closes the
+// program) ends it early without an error: QuitApp has run, no later step runs, and the result is true.
 bool RunStartup();
 
 // Removes the tray icon, closes every loaded window once and ends the process. Safe to re-enter; once it

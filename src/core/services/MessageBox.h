@@ -7,11 +7,28 @@
 // Message boxes all carry the title "Quillon"; tests answer them through a fake.
 class IMessageBox {
 public:
-    // YesNoDefaultNo: Yes and No with No as the default answer to Enter, for questions whose Yes is risky.
-    // YesNoCancelDefaultNo likewise with Cancel beside them.
+    // The buttons, and with them the default button, the answer Enter gives (DefaultAnswer). A question
+    // defaults to the answer that changes or deletes less: YesNoDefaultNo and YesNoCancelDefaultNo where
+    // "是" is the larger step, YesNo and YesNoCancel only where it is the smaller one.
     enum class Buttons { Ok, OkCancel, YesNo, YesNoDefaultNo, YesNoCancel, YesNoCancelDefaultNo };
     enum class Icon { None, Information, Warning, Critical, Question };
     enum class Answer { Ok, Cancel, Yes, No };
+
+    // The answer of the default button of `buttons`; the real box and the tests' fake both read it here.
+    static constexpr Answer DefaultAnswer(Buttons buttons) {
+        switch (buttons) {
+        case Buttons::Ok:
+        case Buttons::OkCancel:
+            return Answer::Ok;
+        case Buttons::YesNo:
+        case Buttons::YesNoCancel:
+            return Answer::Yes;
+        case Buttons::YesNoDefaultNo:
+        case Buttons::YesNoCancelDefaultNo:
+            return Answer::No;
+        }
+        return Answer::Ok;
+    }
 
     virtual ~IMessageBox() = default;
     virtual Answer Show(const QString& text, Buttons buttons, Icon icon) = 0;

@@ -5,6 +5,7 @@
 #include "services/Power.h"
 #include "services/RemindUi.h"
 #include "widgets/ControlHost.h"
+#include "widgets/DialogKeys.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -59,6 +60,8 @@ frmDoSystem::frmDoSystem(QWidget* parent)
 
     cmdDo = MakeButton(QStringLiteral("立即执行"), QStringLiteral("cmdDo"), this, [this] { DoNow(); });
     cmdCancel = MakeButton(QStringLiteral("取消"), QStringLiteral("cmdCancel"), this, [this] { close(); });
+    // No default action: Enter presses only the focused button, and Esc cancels.
+    new DialogKeys(this, nullptr, [this] { close(); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -100,6 +103,8 @@ void frmDoSystem::ShowMe(qint16 mode) {
     lblThis->setText(Message(mode, manual));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    // A keystroke meant for another window, landing here as it pops up, cancels rather than shuts down.
+    cmdCancel->setFocus();
     show();
     timeForm->start();
     if (!manual)

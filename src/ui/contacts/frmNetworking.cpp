@@ -8,6 +8,7 @@
 #include "services/MessageBox.h"
 #include "store/Database.h"
 #include "widgets/ControlHost.h"
+#include "widgets/DialogKeys.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -51,6 +52,12 @@ frmNetworking::frmNetworking(QWidget* parent) : QDialog(parent) {
             reject();
         });
     }
+    new DialogKeys(
+        this, [this] { SaveData(); },
+        [this] {
+            result_ = false;
+            reject();
+        });
     buttons->addStretch();
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(form_->Tabs(), 1);

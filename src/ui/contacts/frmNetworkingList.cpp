@@ -325,6 +325,7 @@ void frmNetworkingList::Delete() {
 void frmNetworkingList::ExportVCards() {
     QList<cPersonFields> contacts;
     const int listed = lvwPerson->topLevelItemCount();
+    // "是" is the smaller step here, the contacts the user has narrowed the list to: it stays the default.
     const bool onlyListed =
         listed > 0 &&
         MsgBox(QStringLiteral("只导出列表中的 %1 个联系人吗？\r\n选“否”导出全部联系人。").arg(listed),

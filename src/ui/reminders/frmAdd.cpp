@@ -13,6 +13,7 @@
 #include "store/Setup.h"
 #include "store/frmTypeEdit.h"
 #include "widgets/ControlHost.h"
+#include "widgets/DialogKeys.h"
 #include "widgets/WindowHelpers.h"
 
 #include <QAction>
@@ -26,7 +27,6 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -205,6 +205,8 @@ frmAdd::frmAdd(QWidget* parent)
 
     cmdOK = MakeButton(QStringLiteral("确定"), QStringLiteral("cmdOK"), this, [this] { cmdOK_Click(); });
     cmdCancel = MakeButton(QStringLiteral("取消"), QStringLiteral("cmdCancel"), this, [this] { reject(); });
+    new DialogKeys(
+        this, [this] { cmdOK_Click(); }, [this] { reject(); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdOK);
@@ -788,7 +790,7 @@ bool frmAdd::Save() {
             QStringLiteral("提示"),
             QStringLiteral(
                 "这是一个周期性事务，您是否要更新所有修改数据，按“是”将修改全部事务，按“否”只修改本事务？"),
-            IMessageBox::Buttons::YesNoCancel, IMessageBox::Icon::Question);
+            IMessageBox::Buttons::YesNoCancelDefaultNo, IMessageBox::Icon::Question);
         if (answer == IMessageBox::Answer::Cancel)
             return true; // nothing written; the editor closes as after a save
         wholeSeries = answer == IMessageBox::Answer::Yes;
@@ -806,14 +808,4 @@ void frmAdd::changeEvent(QEvent* event) {
 void frmAdd::showEvent(QShowEvent* event) {
     MainFrame().SetHelpText(QString());
     QDialog::showEvent(event);
-}
-
-void frmAdd::keyPressEvent(QKeyEvent* event) {
-    // The styled "确定" is no push button, so Enter is routed to it here; the text box keeps its own Enter.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier) {
-        cmdOK_Click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

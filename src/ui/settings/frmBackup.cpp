@@ -118,7 +118,7 @@ void frmBackup::RestoreSelected() {
     if (MsgBox(QStringLiteral("用 %1 的备份替换现在的全部提醒、任务、联系人、待办事项和设置吗？\n"
                               "现在的数据会另存在备份文件夹中。")
                    .arg(dayText),
-               IMessageBox::Buttons::YesNo, IMessageBox::Icon::Question) != IMessageBox::Answer::Yes)
+               IMessageBox::Buttons::YesNoDefaultNo, IMessageBox::Icon::Question) != IMessageBox::Answer::Yes)
         return;
     QString error;
     if (!RestoreBackup(day, &error)) {

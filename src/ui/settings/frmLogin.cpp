@@ -4,6 +4,7 @@
 #include "services/MessageBox.h"
 #include "settings/StartupChecks.h"
 #include "settings/StyledButton.h"
+#include "widgets/DialogKeys.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -29,12 +30,13 @@ frmLogin::frmLogin(QWidget* parent)
     txtPw->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     txtPw->setAccessibleName(QStringLiteral("密码"));
     label->setBuddy(txtPw);
-    connect(txtPw, &QLineEdit::returnPressed, this, &frmLogin::cmdOK_Click);
 
     cmdOK =
         MakeStyledButton(QStringLiteral("确定"), QStringLiteral("cmdOK"), this, [this] { cmdOK_Click(); });
     cmdCancel =
         MakeStyledButton(QStringLiteral("退出"), QStringLiteral("cmdCancel"), this, [this] { reject(); });
+    new DialogKeys(
+        this, [this] { cmdOK_Click(); }, [this] { reject(); });
     lblVer = new QLabel(this);
     lblVer->setObjectName(QStringLiteral("lblVer"));
 

@@ -6,6 +6,7 @@
 #include "settings/StyledButton.h"
 #include "settings/frmBackup.h"
 #include "store/Setup.h"
+#include "widgets/DialogKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +17,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -95,6 +95,9 @@ frmSetup::frmSetup(QWidget* parent)
                                  [this] { cmdCancel_Click(); });
     cmdDefault = MakeStyledButton(QStringLiteral("默认值"), QStringLiteral("cmdDefault"), this,
                                   [this] { cmdDefault_Click(); });
+    auto* keys = new DialogKeys(
+        this, [this] { cmdOK_Click(); }, [this] { cmdCancel_Click(); });
+    keys->OnEnter(txtDayName, [this] { AddHoliday(); });
     auto* buttons = new QVBoxLayout;
     buttons->setContentsMargins(0, 24, 0, 0);
     buttons->addWidget(cmdOK);
@@ -414,15 +417,6 @@ void frmSetup::done(int result) {
     // Every way of closing ends here: the dialog is unloaded, and the next one reads the stores afresh.
     QDialog::done(result);
     deleteLater();
-}
-
-void frmSetup::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier) {
-        cmdOK_Click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void frmSetup::FillHolidayList(int select) {

@@ -33,9 +33,6 @@ public Q_SLOTS:
     void cmdDefault_Click();
     void done(int result) override;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     QWidget* BuildGeneralPage();
     QWidget* BuildRemindPage();

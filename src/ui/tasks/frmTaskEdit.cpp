@@ -7,6 +7,7 @@
 #include "store/frmTypeEdit.h"
 #include "tasks/TaskManager.h"
 #include "widgets/ControlHost.h"
+#include "widgets/DialogKeys.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -14,7 +15,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -120,6 +120,8 @@ frmTaskEdit::frmTaskEdit(QWidget* parent)
     cmdOK = MakeButton(QStringLiteral("确定"), QStringLiteral("cmdOK"), this, [this] { cmdOK_Click(); });
     cmdCancel = MakeButton(QStringLiteral("取消"), QStringLiteral("cmdCancel"), this, [this] { reject(); });
     cmdOK->setProperty("State", 1); // the styled button's look of the default button
+    new DialogKeys(
+        this, [this] { cmdOK_Click(); }, [this] { reject(); });
 
     auto* grid = new QGridLayout;
     grid->addWidget(Label(QStringLiteral("任务名称"), txtName, this), 0, 0);
@@ -245,14 +247,4 @@ void frmTaskEdit::changeEvent(QEvent* event) {
 void frmTaskEdit::showEvent(QShowEvent* event) {
     MainFrame().SetHelpText(QString());
     QDialog::showEvent(event);
-}
-
-void frmTaskEdit::keyPressEvent(QKeyEvent* event) {
-    // The styled buttons are no push buttons, so the dialog presses "确定" itself on Enter.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier) {
-        cmdOK_Click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -3,6 +3,22 @@
 #include <QApplication>
 #include <QMessageBox>
 
+namespace {
+QMessageBox::StandardButton StandardButton(IMessageBox::Answer answer) {
+    switch (answer) {
+    case IMessageBox::Answer::Ok:
+        return QMessageBox::Ok;
+    case IMessageBox::Answer::Cancel:
+        return QMessageBox::Cancel;
+    case IMessageBox::Answer::Yes:
+        return QMessageBox::Yes;
+    case IMessageBox::Answer::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+} // namespace
+
 IMessageBox::Answer QtMessageBox::Show(const QString& text, Buttons buttons, Icon icon) {
     return ShowTitled(QStringLiteral("Quillon"), text, buttons, icon);
 }
@@ -37,22 +53,17 @@ IMessageBox::Answer QtMessageBox::ShowTitled(const QString& title, const QString
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         break;
     case Buttons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
     case Buttons::YesNoDefaultNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::No);
         break;
     case Buttons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        box.setEscapeButton(QMessageBox::Cancel);
-        break;
     case Buttons::YesNoCancelDefaultNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        box.setDefaultButton(QMessageBox::No);
         box.setEscapeButton(QMessageBox::Cancel);
         break;
     }
+    // Set for every kind: left to itself, Qt makes the first accepting button the default, "是" included.
+    box.setDefaultButton(StandardButton(DefaultAnswer(buttons)));
     switch (box.exec()) {
     case QMessageBox::Cancel:
         return Answer::Cancel;

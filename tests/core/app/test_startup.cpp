@@ -95,11 +95,15 @@ private Q_SLOTS:
         QVERIFY(SetSetup(QStringLiteral("IsSetupPassword"), QStringLiteral("1")));
         CloseDatabase();
 
+        // Not passed: the user quit, which is no failure; nothing after the prompt runs.
         services.host.passwordPassed = false;
-        QVERIFY(!RunStartup());
-        QCOMPARE(services.host.calls, QStringList{"AskPassword"});
+        QVERIFY(RunStartup());
+        QVERIFY(QuitRequested());
+        QCOMPARE(services.host.calls,
+                 (QStringList{"AskPassword", "RemoveTrayIcon", "CloseAllWindows", "ExitProcess(0)"}));
 
         services.host.calls.clear();
+        services.host.exitRequested = false;
         services.host.passwordPassed = true;
         QVERIFY(RunStartup());
         QCOMPARE(services.host.calls, (QStringList{"AskPassword", "LoadHostWindow", "ShowMainWindow"}));

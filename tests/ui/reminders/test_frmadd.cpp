@@ -13,6 +13,7 @@
 #include "store/AutoRecord.h"
 #include "store/Database.h"
 #include "store/frmTypeEdit.h"
+#include "widgets/QtMessageBox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -925,10 +926,40 @@ private Q_SLOTS:
             QStringList({QStringLiteral("这是一个周期性事务，您是否要更新所有修改数据，按“是”将修改全部事务，"
                                         "按“否”只修改本事务？")}));
         QCOMPARE(world.services.messageBox.buttons,
-                 QList<IMessageBox::Buttons>({IMessageBox::Buttons::YesNoCancel}));
+                 QList<IMessageBox::Buttons>({IMessageBox::Buttons::YesNoCancelDefaultNo}));
+        QCOMPARE(world.services.messageBox.defaults, QList<IMessageBox::Answer>({IMessageBox::Answer::No}));
         QCOMPARE(Column(QStringLiteral("RemindText")), texts);
         QCOMPARE(Column(QStringLiteral("RemindDate")), days);
         QCOMPARE(RowCount(), 3);
+    }
+
+    void enterOnTheSeriesQuestionChangesThisReminderOnly() {
+        World world;
+        clsRemind().Add(QStringLiteral("D003"), QTime(9, 0), QDate(2009, 3, 16), 1, 1, QStringLiteral("旧"),
+                        0, QStringLiteral("File:"), QString(), 0, QStringLiteral("0"), 0, QString());
+        const cRemindRef record = clsRemind().GetByID(Column(QStringLiteral("RemindID")).at(1))->Item(1);
+        // The real question, answered with Enter as a user in a hurry does.
+        QtMessageBox realBoxes;
+        ServiceGuard<IMessageBox> realGuard(&realBoxes);
+        QString asked;
+        Editor editor;
+        const bool closed = editor.Run([&] { editor.window.ShowEdit(*record); },
+                                       [&] {
+                                           editor.Text()->selectAll();
+                                           editor.Type(editor.Text(), QStringLiteral("新"));
+                                           QTimer::singleShot(0, [&] {
+                                               QWidget* box = QApplication::activeModalWidget();
+                                               if (box == nullptr || box == &editor.window)
+                                                   return;
+                                               asked = box->windowTitle();
+                                               QTest::keyClick(box, Qt::Key_Return);
+                                           });
+                                           editor.Confirm();
+                                       });
+        QVERIFY(closed);
+        QCOMPARE(asked, QStringLiteral("提示"));
+        QCOMPARE(Column(QStringLiteral("RemindText")),
+                 (QStringList{QStringLiteral("旧"), QStringLiteral("新"), QStringLiteral("旧")}));
     }
 
     void unchangedEditWritesTheRowItRead_data() {

@@ -64,6 +64,35 @@ private Q_SLOTS:
         QCOMPARE(answer, IMessageBox::Answer::No);
     }
 
+    // The default button is set for every kind, and Enter answers with it: the answer the fake records
+    // as the default is the one the real box gives.
+    void enterAnswersWithTheDefaultOfEveryKind_data() {
+        QTest::addColumn<IMessageBox::Buttons>("buttons");
+        QTest::addColumn<int>("defaultButton");
+        QTest::addColumn<IMessageBox::Answer>("answer");
+        using B = IMessageBox::Buttons;
+        using A = IMessageBox::Answer;
+        QTest::newRow("Ok") << B::Ok << int(QMessageBox::Ok) << A::Ok;
+        QTest::newRow("OkCancel") << B::OkCancel << int(QMessageBox::Ok) << A::Ok;
+        QTest::newRow("YesNo") << B::YesNo << int(QMessageBox::Yes) << A::Yes;
+        QTest::newRow("YesNoDefaultNo") << B::YesNoDefaultNo << int(QMessageBox::No) << A::No;
+        QTest::newRow("YesNoCancel") << B::YesNoCancel << int(QMessageBox::Yes) << A::Yes;
+        QTest::newRow("YesNoCancelDefaultNo") << B::YesNoCancelDefaultNo << int(QMessageBox::No) << A::No;
+    }
+    void enterAnswersWithTheDefaultOfEveryKind() {
+        QFETCH(IMessageBox::Buttons, buttons);
+        QFETCH(int, defaultButton);
+        QFETCH(IMessageBox::Answer, answer);
+        QtMessageBox boxes;
+        Seen seen;
+        const auto got = ShowAndPress(
+            [&] { return boxes.Show(QStringLiteral("要这样吗？"), buttons, IMessageBox::Icon::Question); },
+            seen, QMessageBox::NoButton);
+        QCOMPARE(int(seen.defaultButton), defaultButton);
+        QCOMPARE(got, answer);
+        QCOMPARE(IMessageBox::DefaultAnswer(buttons), answer);
+    }
+
     void ownTitleWithThreeAnswers_data() {
         QTest::addColumn<int>("press");
         QTest::addColumn<bool>("escape");
