@@ -557,8 +557,9 @@ void frmMain::OnClose() {
 void frmMain::SelectPhoto() {
     if (!Service<IFileDialog>::IsSet())
         return;
-    const QString path = GetOpenFile(Service<IFileDialog>::Get(),
-                                     QStringLiteral("bmp,jpg,gif图象文件|*.jpg;*.gif;*.bmp"), photoPath_);
+    const QString path =
+        GetOpenFile(Service<IFileDialog>::Get(),
+                    QStringLiteral("图像文件 (*.jpg *.jpeg *.png *.bmp *.gif);;所有文件 (*)"), photoPath_);
     photoPath_ = path;
     if (path.isEmpty())
         return;
