@@ -449,7 +449,10 @@ QMdiSubWindow* frmMain::AddChild(QWidget* child) {
             sub = existing;
     }
     if (!sub) {
-        sub = mdiArea->addSubWindow(child);
+        // A child fills the document area: it has a close box, but nothing to minimise it to or to maximise.
+        // Without the customising hint a sub-window shows every box whatever the other hints say.
+        sub = mdiArea->addSubWindow(child, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
         sub->setAttribute(Qt::WA_DeleteOnClose);
     }
     sub->showMaximized();

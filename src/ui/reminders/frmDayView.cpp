@@ -33,7 +33,6 @@ QTableWidgetItem* NewCell(const QString& text = QString()) {
 frmDayView::frmDayView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmDayView"));
     setWindowTitle(QStringLiteral("日程安排"));
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
     tabDays = new QTabWidget(this);
     tabDays->setObjectName(QStringLiteral("tabDays"));

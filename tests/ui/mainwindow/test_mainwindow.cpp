@@ -28,6 +28,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -684,6 +686,43 @@ private Q_SLOTS:
         auto* photo = window.findChild<QLabel*>(QStringLiteral("imgThisPhoto"));
         QVERIFY(!photo->pixmap().isNull());
         QVERIFY(ReadAll(PhotoFilePath()).startsWith("BM"));
+        QVERIFY(world.services.messageBox.shown.isEmpty());
+    }
+
+    // My Affairs, the schedule grid and the contact list fill the document area with a close box and
+    // neither a minimise nor a maximise box.
+    void childWindowsHaveNoMinimiseOrMaximise_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("child");
+        QTest::newRow("我的事务") << "Show"
+                                  << "frmDayRemind";
+        QTest::newRow("日程") << "Calendar"
+                              << "frmDayView";
+        QTest::newRow("联系人") << "Networking"
+                                << "frmNetworkingList";
+    }
+    void childWindowsHaveNoMinimiseOrMaximise() {
+        QFETCH(QString, key);
+        QFETCH(QString, child);
+        World world;
+        QVERIFY(world.services.OpenDatabase());
+        frmMain window;
+        window.ShowWindow();
+        Click(window, key);
+        QMdiSubWindow* sub = window.findChild<QMdiArea*>(QStringLiteral("mdiArea"))->activeSubWindow();
+        QVERIFY(sub && sub->widget());
+        QCOMPARE(sub->widget()->objectName(), child);
+        const Qt::WindowFlags flags = sub->windowFlags();
+        // Without the customising hint a sub-window shows every box, whatever the other hints say.
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(sub->isMaximized());
+        // Opening it again keeps it so.
+        Click(window, key);
+        QCOMPARE(window.findChild<QMdiArea*>(QStringLiteral("mdiArea"))->activeSubWindow(), sub);
+        QVERIFY(!(sub->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(world.services.messageBox.shown.isEmpty());
     }
 
