@@ -41,28 +41,21 @@ QList<QPair<QString, QString>> TextColumns(const cPersonFields& f) {
     };
 }
 
-// A typed-in empty box is the empty text, not null: bind "" rather than a null QString.
-QVariant Text(const QString& text) {
-    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
-}
-
-QVariant NullText() {
-    return QVariant(QMetaType::fromType<QString>());
-}
-
+// A birthday never given is null; every text, an empty one too, is bound as text (StoredValue).
 QVariant Birthday(const QDate& date) {
-    return date.isValid() ? QVariant(date.toString(QStringLiteral("yyyy-MM-dd"))) : NullText();
+    return date.isValid() ? QVariant(date.toString(QStringLiteral("yyyy-MM-dd")))
+                          : QVariant(QMetaType::fromType<QString>());
 }
 
 // Every column written by the editor: the plain texts plus birthday and thetag when they are set.
 QList<QPair<QString, QVariant>> WrittenColumns(const cPersonFields& fields) {
     QList<QPair<QString, QVariant>> columns;
     for (const auto& [name, text] : TextColumns(fields))
-        columns.append({name, Text(text)});
+        columns.append({name, text});
     if (fields.birthday)
         columns.append({QStringLiteral("birthday"), Birthday(*fields.birthday)});
     if (fields.thetag)
-        columns.append({QStringLiteral("thetag"), Text(*fields.thetag)});
+        columns.append({QStringLiteral("thetag"), *fields.thetag});
     return columns;
 }
 
@@ -147,14 +140,13 @@ std::optional<RecordSet> cPerson::GetPersonByIDCard(const QString& idCard) const
 }
 
 std::optional<RecordSet> cPerson::GetPersonBySubjection(const QString& subjection) const {
-    return GetRecordSet(kSelectPersons.arg(QStringLiteral("subjection = ?")), {Text(subjection)});
+    return GetRecordSet(kSelectPersons.arg(QStringLiteral("subjection = ?")), {subjection});
 }
 
 std::optional<RecordSet> cPerson::GetPersonByTag(const QString& tag) const {
     // instr has no wildcards and no pattern-length limit (like refuses patterns of 50,000 bytes); lower()
     // folds ASCII letters only, as like does.
-    return GetRecordSet(kSelectPersons.arg(QStringLiteral("instr(lower(thetag), lower(?)) > 0")),
-                        {Text(tag)});
+    return GetRecordSet(kSelectPersons.arg(QStringLiteral("instr(lower(thetag), lower(?)) > 0")), {tag});
 }
 
 std::optional<RecordSet> cPerson::GetSubjection() const {

@@ -4,7 +4,9 @@
 
 #include <QString>
 
-// The file dialogs; tests preset the chosen file.
+// The file dialogs; tests preset the chosen file. A filter is in Qt's form, entries "caption (*.a *.b)"
+// joined by ";;", the first one shown first: Qt's dialogs read any other form as one literal pattern that
+// matches no file.
 class IFileDialog {
 public:
     virtual ~IFileDialog() = default;

@@ -54,10 +54,7 @@ sqlite3* RawConnection() {
 }
 
 bool BindRaw(sqlite3_stmt* statement, int index, const QVariant& value) {
-    // A null text is stored as null, as Qt's driver stores it.
-    const bool nullText =
-        value.typeId() == QMetaType::QString && static_cast<const QString*>(value.constData())->isNull();
-    if (value.isNull() || !value.isValid() || nullText)
+    if (value.isNull() || !value.isValid())
         return sqlite3_bind_null(statement, index) == SQLITE_OK;
     switch (value.typeId()) {
     case QMetaType::Bool:
@@ -72,9 +69,10 @@ bool BindRaw(sqlite3_stmt* statement, int index, const QVariant& value) {
     case QMetaType::Float:
         return sqlite3_bind_double(statement, index, value.toDouble()) == SQLITE_OK;
     default: {
+        // A text, the null text too, is stored as text: SQLite would take a null pointer for null.
         const QByteArray text = ReplaceLoneSurrogates(value.toString()).toUtf8();
-        return sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT) ==
-               SQLITE_OK;
+        return sqlite3_bind_text(statement, index, text.isEmpty() ? "" : text.constData(), int(text.size()),
+                                 SQLITE_TRANSIENT) == SQLITE_OK;
     }
     }
 }
@@ -370,11 +368,13 @@ QString ReplaceLoneSurrogates(const QString& text) {
 }
 
 QVariant StoredValue(const QVariant& value) {
+    if (value.typeId() != QMetaType::QString || value.isNull())
+        return value;
     // SQLite reads a high surrogate without its partner as the first half of a pair and takes the next
     // character with it; the text is stored as the user sees it instead, with U+FFFD for the half.
-    if (value.typeId() == QMetaType::QString && !value.isNull())
-        return ReplaceLoneSurrogates(value.toString());
-    return value;
+    const QString text = ReplaceLoneSurrogates(value.toString());
+    // Qt's driver binds a null text as null; a text column holds the empty text instead.
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
 void ReportSkippedRows(const QStringList& skipped) {

@@ -56,8 +56,8 @@ QSqlQuery* PreparedQuery(const QString& statement, const QVariantList& values, Q
 struct sqlite3_stmt;
 sqlite3_stmt* PreparedStatement(const QString& statement, const QVariantList& values,
                                 QString* error = nullptr);
-// Binds one value (numbers as numbers, texts as with StoredValue, null as null) at a position from 1; what
-// PreparedStatement does for each of its values. False when SQLite refuses it.
+// Binds one value (numbers as numbers, texts as with StoredValue, a null QVariant as null) at a position from
+// 1; what PreparedStatement does for each of its values. False when SQLite refuses it.
 bool BindStatementValue(sqlite3_stmt* statement, int index, const QVariant& value);
 // A column of the statement's current row as SQLite holds it, UTF-8, valid until the next step or reset; a
 // null view for null. QString::fromUtf8 of it is the column's text, the null text for null.
@@ -85,8 +85,10 @@ QStringList GetNewIDs(int count);
 
 // The text with every UTF-16 surrogate that has no partner replaced by U+FFFD.
 QString ReplaceLoneSurrogates(const QString& text);
-// A value as it is bound to a statement: texts without lone surrogates (ReplaceLoneSurrogates), anything
-// else unchanged. Select and Execute bind through it; a store that binds by itself does the same.
+// A value as it is bound to a statement: texts without lone surrogates (ReplaceLoneSurrogates), a null
+// text (QString()) as the empty text, so a text column never holds null; anything else unchanged. Null is
+// bound only for a null QVariant: QVariant() or QVariant(QMetaType::fromType<QString>()), what a date column
+// without a date holds. Select, Execute, PreparedQuery and PreparedStatement bind through it.
 QVariant StoredValue(const QVariant& value);
 
 // One message that lists the rows a reading operation skipped because they could not be read.

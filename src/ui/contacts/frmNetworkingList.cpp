@@ -65,7 +65,6 @@ ImageList SortImages(const QWidget* widget) {
 frmNetworkingList::frmNetworkingList(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmNetworkingList"));
     setWindowTitle(QStringLiteral("联系人"));
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
     auto* vertical = new QSplitter(Qt::Vertical, this);
     auto* top = new QSplitter(Qt::Horizontal, vertical);

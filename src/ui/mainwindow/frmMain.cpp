@@ -449,7 +449,10 @@ QMdiSubWindow* frmMain::AddChild(QWidget* child) {
             sub = existing;
     }
     if (!sub) {
-        sub = mdiArea->addSubWindow(child);
+        // A child fills the document area: it has a close box, but nothing to minimise it to or to maximise.
+        // Without the customising hint a sub-window shows every box whatever the other hints say.
+        sub = mdiArea->addSubWindow(child, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
         sub->setAttribute(Qt::WA_DeleteOnClose);
     }
     sub->showMaximized();
@@ -557,8 +560,9 @@ void frmMain::OnClose() {
 void frmMain::SelectPhoto() {
     if (!Service<IFileDialog>::IsSet())
         return;
-    const QString path = GetOpenFile(Service<IFileDialog>::Get(),
-                                     QStringLiteral("bmp,jpg,gif图象文件|*.jpg;*.gif;*.bmp"), photoPath_);
+    const QString path =
+        GetOpenFile(Service<IFileDialog>::Get(),
+                    QStringLiteral("图像文件 (*.jpg *.jpeg *.png *.bmp *.gif);;所有文件 (*)"), photoPath_);
     photoPath_ = path;
     if (path.isEmpty())
         return;

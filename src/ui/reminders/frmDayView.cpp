@@ -33,7 +33,6 @@ QTableWidgetItem* NewCell(const QString& text = QString()) {
 frmDayView::frmDayView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmDayView"));
     setWindowTitle(QStringLiteral("日程安排"));
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
     tabDays = new QTabWidget(this);
     tabDays->setObjectName(QStringLiteral("tabDays"));
@@ -94,19 +93,27 @@ frmDayView::frmDayView(QWidget* parent) : QWidget(parent) {
 
 void frmDayView::ShowMe(const QDateTime& date) {
     gridDate_ = date.isValid() ? date : Now();
+    morningDue_ = true;
     FillChild(this);
     show();
     raise();
     activateWindow();
     LoadData();
+    // The refill puts back the current cell and scrolls to it: a grid that took the focus on showing has
+    // its current cell at 00:00. A grid inside a hidden main window scrolls once it is shown.
+    if (isVisible())
+        ScrollToMorning();
 }
 
 void frmDayView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!scrolled_) {
-        scrolled_ = true;
-        hgThis->scrollToItem(hgThis->item(8 * DayGrid::kRowsPerHour, 0), QAbstractItemView::PositionAtTop);
-    }
+    if (morningDue_)
+        ScrollToMorning();
+}
+
+void frmDayView::ScrollToMorning() {
+    morningDue_ = false;
+    hgThis->scrollToItem(hgThis->item(8 * DayGrid::kRowsPerHour, 0), QAbstractItemView::PositionAtTop);
 }
 
 void frmDayView::FillDayLabels() {

@@ -19,8 +19,8 @@ class frmDayView final : public QWidget, public IChildWindow {
 public:
     explicit frmDayView(QWidget* parent = nullptr);
 
-    // The grid shows `date` (an invalid date-time: now); the window comes to the front and both pages
-    // are refilled.
+    // The grid shows `date` (an invalid date-time: now); the window comes to the front, both pages are
+    // refilled and the day page shows 08:00 (row 32) as its first row, as soon as the window is shown.
     void ShowMe(const QDateTime& date) override;
     bool IsCanEdit() const override { return false; }
     // Opens the reminder editor (modal) at the hour of the day grid's current row, on the grid's day. The
@@ -39,6 +39,7 @@ private:
     void FillMonth(const QDate& day, QString* error);
     void DeleteCurrent();
     bool IsCurrentCellEmpty() const;
+    void ScrollToMorning();
 
     QTabWidget* tabDays;
     QTableWidget* hgThis;
@@ -49,5 +50,5 @@ private:
     QAction* mnuDelete;
     QDateTime gridDate_;
     cReminds shown_;
-    bool scrolled_ = false;
+    bool morningDue_ = false; // ShowMe asked for 08:00 at the top before the grid could be shown
 };

@@ -1,6 +1,7 @@
 #include "Fakes.h"
 #include "FakesControls.h"
 #include "FakesWindows.h"
+#include "FileFilters.h"
 
 #include "contacts/ContactForm.h"
 #include "contacts/Person.h"
@@ -649,6 +650,9 @@ private Q_SLOTS:
         QCOMPARE(world.services.messageBox.shown, QStringList{QStringLiteral("已导入 2 个联系人。")});
         QCOMPARE(Texts(world.Persons()), QStringList({"乙", "甲"})); // group A still selected, refilled
         QCOMPARE(TagCounts(), (QList<QPair<QString, QString>>{{"t", "2"}}));
+        // Both dialogs list the vCard files, in the filter form Qt's dialogs read.
+        QVERIFY2(IsQtFilter(world.fileDialog.lastFilter), qPrintable(world.fileDialog.lastFilter));
+        QCOMPARE(FilesListedBy(world.fileDialog.lastFilter, dir.path()), QStringList{"a.vcf"});
     }
 
     void importOfABadFileSaysSoAndAddsNothing() {

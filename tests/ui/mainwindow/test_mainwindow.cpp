@@ -1,6 +1,7 @@
 #include "Fakes.h"
 #include "FakesControls.h"
 #include "FakesWindows.h"
+#include "FileFilters.h"
 #include "Version.h"
 #include "WindowCleanup.h"
 
@@ -15,13 +16,20 @@
 #include "memo/frmMemo.h"
 #include "reminders/frmAdd.h"
 #include "store/IniFile.h"
+#include "widgets/QtFileDialog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -122,6 +130,21 @@ void SelectRow(ToDoList* list, int row) {
     list->scrollToItem(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
     QCOMPARE(list->selectedItems(), (QList<QTreeWidgetItem*>{item}));
+}
+
+// The files a file dialog's list shows as choosable (enabled, not a folder), sorted by name.
+QStringList ListedFiles(const QListView* view) {
+    QStringList names;
+    const QAbstractItemModel* model = view->model();
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < model->rowCount(root); ++row) {
+        const QModelIndex index = model->index(row, 0, root);
+        const QFileInfo file(index.data(QFileSystemModel::FilePathRole).toString());
+        if (model->flags(index).testFlag(Qt::ItemIsEnabled) && file.isFile())
+            names.append(file.fileName());
+    }
+    names.sort(Qt::CaseInsensitive);
+    return names;
 }
 } // namespace
 
@@ -545,7 +568,6 @@ private Q_SLOTS:
 
         // Cancelling with no earlier choice changes nothing.
         ClickButton(window, QStringLiteral("cmdSelectPhoto"));
-        QCOMPARE(world.fileDialog.lastFilter, QStringLiteral("bmp,jpg,gif图象文件|*.jpg;*.gif;*.bmp"));
         QVERIFY(!QFile::exists(PhotoFilePath()));
 
         QTemporaryDir dir;
@@ -584,6 +606,124 @@ private Q_SLOTS:
         // Deleting again with no file is no error.
         ClickButton(window, QStringLiteral("cmdDeletePhoto"));
         QCOMPARE(world.services.messageBox.shown.size(), 1);
+    }
+
+    // "选择图像" offers the pictures Qt reads, in the filter form Qt's dialogs read, then every file.
+    void photoFilterListsPictures() {
+        World world;
+        frmMain window;
+        window.ShowWindow();
+        ClickButton(window, QStringLiteral("cmdSelectPhoto"));
+        const QString filter = world.fileDialog.lastFilter;
+        QVERIFY2(IsQtFilter(filter), qPrintable(filter));
+        QCOMPARE(FilterEntries(filter),
+                 (QStringList{"图像文件 (*.jpg *.jpeg *.png *.bmp *.gif)", "所有文件 (*)"}));
+        QTemporaryDir dir;
+        const QStringList pictures = {"a.jpg", "b.jpeg", "c.png", "d.bmp", "E.GIF"};
+        for (const QString& name : pictures + QStringList{"notes.txt"})
+            QVERIFY(WriteAll(dir.filePath(name), "x"));
+        QCOMPARE(FilesListedBy(filter, dir.path()), pictures);
+        QCOMPARE(FilesListedBy(filter, dir.path(), 1), pictures + QStringList{"notes.txt"});
+    }
+
+    // Qt's own dialog (offscreen it is never the desktop's) opens in the home folder, lists the pictures
+    // there and not the rest; the picture clicked and opened becomes the photo.
+    void photoDialogListsPictures() {
+        World world;
+        QtFileDialog qtDialog;
+        ServiceGuard<IFileDialog> qtDialogGuard{&qtDialog};
+        const QDir home = QDir::home();
+        const QStringList pictures = {"a.jpg", "b.jpeg", "c.png", "d.bmp", "E.GIF"};
+        for (const QString& name : pictures + QStringList{"notes.txt"})
+            QVERIFY(WriteAll(home.filePath(name), "x"));
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(home.filePath(QStringLiteral("c.png")), "PNG"));
+
+        frmMain window;
+        window.ShowWindow();
+        QStringList listed;
+        bool opened = false;
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, &window, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            answer.stop();
+            auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+            // The dialog reads the folder on a thread of its own: wait until every picture is listed.
+            const auto allListed = [&] {
+                listed = ListedFiles(view);
+                return std::all_of(pictures.begin(), pictures.end(),
+                                   [&listed](const QString& name) { return listed.contains(name); });
+            };
+            if (QTest::qWaitFor(allListed)) {
+                const QModelIndex root = view->rootIndex();
+                for (int row = 0; row < view->model()->rowCount(root); ++row) {
+                    const QModelIndex index = view->model()->index(row, 0, root);
+                    if (index.data().toString() == QLatin1String("c.png"))
+                        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                                          view->visualRect(index).center());
+                }
+                auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                QPushButton* open = buttons->button(QDialogButtonBox::Open);
+                opened = open->isEnabled();
+                QTest::mouseClick(open, Qt::LeftButton);
+            }
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        answer.start();
+        ClickButton(window, QStringLiteral("cmdSelectPhoto"));
+        for (const QString& name : pictures + QStringList{"notes.txt"})
+            QFile::remove(home.filePath(name));
+
+        for (const QString& name : pictures)
+            QVERIFY2(listed.contains(name), qPrintable(listed.join(QLatin1Char(' '))));
+        QVERIFY(!listed.contains(QStringLiteral("notes.txt")));
+        QVERIFY(opened);
+        auto* photo = window.findChild<QLabel*>(QStringLiteral("imgThisPhoto"));
+        QVERIFY(!photo->pixmap().isNull());
+        QVERIFY(ReadAll(PhotoFilePath()).startsWith("BM"));
+        QVERIFY(world.services.messageBox.shown.isEmpty());
+    }
+
+    // My Affairs, the schedule grid and the contact list fill the document area with a close box and
+    // neither a minimise nor a maximise box.
+    void childWindowsHaveNoMinimiseOrMaximise_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("child");
+        QTest::newRow("我的事务") << "Show"
+                                  << "frmDayRemind";
+        QTest::newRow("日程") << "Calendar"
+                              << "frmDayView";
+        QTest::newRow("联系人") << "Networking"
+                                << "frmNetworkingList";
+    }
+    void childWindowsHaveNoMinimiseOrMaximise() {
+        QFETCH(QString, key);
+        QFETCH(QString, child);
+        World world;
+        QVERIFY(world.services.OpenDatabase());
+        frmMain window;
+        window.ShowWindow();
+        Click(window, key);
+        QMdiSubWindow* sub = window.findChild<QMdiArea*>(QStringLiteral("mdiArea"))->activeSubWindow();
+        QVERIFY(sub && sub->widget());
+        QCOMPARE(sub->widget()->objectName(), child);
+        const Qt::WindowFlags flags = sub->windowFlags();
+        // Without the customising hint a sub-window shows every box, whatever the other hints say.
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(sub->isMaximized());
+        // Opening it again keeps it so.
+        Click(window, key);
+        QCOMPARE(window.findChild<QMdiArea*>(QStringLiteral("mdiArea"))->activeSubWindow(), sub);
+        QVERIFY(!(sub->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(world.services.messageBox.shown.isEmpty());
     }
 
     void memoOpensAtLoadWithMoreThanOneCharacter_data() {

@@ -1,6 +1,8 @@
 #include "Fakes.h"
 #include "FakesControls.h"
 
+#include "app/QtAppHost.h"
+
 #include "app/mdMain.h"
 #include "mainwindow/frmMain.h"
 #include "reminders/TodayReminds.h"
@@ -315,6 +317,82 @@ private Q_SLOTS:
         QTest::mouseClick(add, Qt::LeftButton, {}, QPoint(6, add->height() / 2));
         QCOMPARE(world.editorOpenedAt.size(), 1);
         QCOMPARE(world.editorOpenedAt.first().date(), QDate(2009, 3, 14));
+    }
+
+    // However the grid comes up, 08:00 is the first row in view: the toolbar's "日程", a calendar step,
+    // "日程" again on the open grid; at once, and still after the posted layout work has run.
+    void gridOpensAtEightHoweverItIsOpened() {
+        World world;
+        QString error;
+        QVERIFY2(EnsureProgramFolder(&error), qPrintable(error));
+        frmMain main;
+        main.ShowWindow();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        auto* toolbar = main.findChild<QToolBar*>(QStringLiteral("tbrThis"));
+        QWidget* calendar = toolbar->widgetForAction(main.findChild<QAction*>(QStringLiteral("Calendar")));
+        const auto firstRowInView = [&main] {
+            auto* grid = main.findChild<frmDayView*>();
+            return grid ? grid->findChild<QTableWidget*>(QStringLiteral("hgThis"))->rowAt(0) : -1;
+        };
+        const auto scrollAway = [&main] {
+            auto* day = main.findChild<frmDayView*>()->findChild<QTableWidget*>(QStringLiteral("hgThis"));
+            day->scrollToItem(day->item(60, 1), QAbstractItemView::PositionAtTop);
+            return day->rowAt(0);
+        };
+
+        QTest::mouseClick(calendar, Qt::LeftButton, {}, QPoint(6, calendar->height() / 2));
+        QVERIFY(main.findChild<frmDayView*>()->isVisible());
+        QCOMPARE(firstRowInView(), 32);
+        QCoreApplication::processEvents();
+        QCOMPARE(firstRowInView(), 32);
+
+        QCOMPARE(scrollAway(), 60);
+        QTest::mouseClick(main.findChild<QPushButton*>(QStringLiteral("cmdDayBack")), Qt::LeftButton);
+        QCOMPARE(main.findChild<frmDayView*>()->GridDate().date(), kToday.addDays(-1));
+        QCOMPARE(firstRowInView(), 32);
+        QCoreApplication::processEvents();
+        QCOMPARE(firstRowInView(), 32);
+
+        QCOMPARE(scrollAway(), 60);
+        QTest::mouseClick(calendar, Qt::LeftButton, {}, QPoint(6, calendar->height() / 2));
+        QCOMPARE(firstRowInView(), 32);
+        QCoreApplication::processEvents();
+        QCOMPARE(firstRowInView(), 32);
+    }
+
+    // A grid opened while the main window is hidden (the tray) starts at 08:00 once the window is shown.
+    void gridOpenedBehindAHiddenMainWindowStartsAtEight() {
+        World world;
+        QString error;
+        QVERIFY2(EnsureProgramFolder(&error), qPrintable(error));
+        frmMain main;
+        main.OpenScheduleGrid(QDateTime());
+        auto* grid = main.findChild<frmDayView*>();
+        QVERIFY(grid && !grid->isVisible());
+        main.ShowWindow();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QVERIFY(grid->isVisible());
+        QCOMPARE(grid->findChild<QTableWidget*>(QStringLiteral("hgThis"))->rowAt(0), 32);
+    }
+
+    // The start window "日程" (TopShow 2) opens the grid at 08:00 as well.
+    void startWindowOpensTheGridAtEight() {
+        World world;
+        CloseDatabase(); // start-up opens it
+        QtAppHost host;
+        ServiceGuard<IAppHost> hostGuard(&host);
+        world.services.userSettings.values.insert(QStringLiteral("TopShow"), QStringLiteral("2"));
+        QVERIFY(RunStartup());
+        QVERIFY(host.MainWindow());
+        auto* grid = host.MainWindow()->findChild<frmDayView*>();
+        QVERIFY(grid && grid->isVisible());
+        auto* day = grid->findChild<QTableWidget*>(QStringLiteral("hgThis"));
+        QCOMPARE(day->rowAt(0), 32);
+        QCoreApplication::processEvents();
+        QCOMPARE(day->rowAt(0), 32);
+        host.RemoveTrayIcon();
     }
 
     void isNotAnEditingWindow() {
