@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -85,6 +86,8 @@ RemindPopup::RemindPopup(const QString& timePrefix, const QString& snoozeCaption
     cboMinutes->setAccessibleName(QStringLiteral("分钟数")); // no label of its own beside it
     cboMinutes->installEventFilter(this);
     cboMinutes->lineEdit()->installEventFilter(this);
+    // Minutes typed (an input method's too) are a snooze, however the cursor got into the box.
+    connect(cboMinutes->lineEdit(), &QLineEdit::textEdited, this, [this] { optSnooze->setChecked(true); });
     optSnooze = new QRadioButton(snoozeCaption, this);
     optSnooze->setObjectName(QStringLiteral("optSnooze"));
     optKnow = new QRadioButton(QStringLiteral("知道了"), this);
@@ -199,7 +202,31 @@ void RemindPopup::showEvent(QShowEvent* event) {
 }
 
 bool RemindPopup::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn && (watched == cboMinutes || watched == cboMinutes->lineEdit())) {
+    if (watched != cboMinutes && watched != cboMinutes->lineEdit())
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // The click itself, not the focus it brings: a pop-up shown without the focus gets it only when the
+        // window manager activates the window after the click, and that focus says nothing of the mouse.
+        optSnooze->setChecked(true);
+        break;
+    case QEvent::KeyPress:
+        // Working in the box (the arrows step through the minutes) is a snooze too; the keys that leave it or
+        // answer are not.
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            break;
+        default:
+            optSnooze->setChecked(true);
+            break;
+        }
+        break;
+    case QEvent::FocusIn:
         // Only the user's own move into the box chooses snooze: not the window being activated.
         switch (static_cast<QFocusEvent*>(event)->reason()) {
         case Qt::MouseFocusReason:
@@ -211,6 +238,9 @@ bool RemindPopup::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
         }
+        break;
+    default:
+        break;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -27,7 +27,7 @@ const QDateTime kNow(QDate(2009, 3, 15), QTime(14, 31, 2));
 
 using PopupMaker = std::function<RemindPopup*()>;
 
-// A shown, active pop-up for a reminder due at 14:31, as the window manager hands it to the user.
+// A shown pop-up for a reminder due at 14:31, made active as the window manager hands it to the user.
 struct ShownPopup {
     TestServices services;
     FakeNotifier notifier;
@@ -35,7 +35,9 @@ struct ShownPopup {
     cRemindRef remind = std::make_shared<cRemind>();
     QPointer<RemindPopup> popup;
 
-    explicit ShownPopup(const PopupMaker& make, const std::function<void(ShownPopup&)>& before = {}) {
+    // `activate` false leaves the pop-up as it comes up: behind the window the user works in.
+    explicit ShownPopup(const PopupMaker& make, const std::function<void(ShownPopup&)>& before = {},
+                        bool activate = true) {
         services.clock.now = kNow;
         if (!services.OpenDatabase())
             qFatal("no database");
@@ -45,6 +47,10 @@ struct ShownPopup {
         remind->RemindTime = cMoment::TimeOfDay(QTime(14, 31));
         popup = make();
         popup->ShowMe(remind);
+        if (!QTest::qWaitForWindowExposed(popup))
+            qFatal("the pop-up never came up");
+        if (!activate)
+            return;
         popup->activateWindow();
         if (!QTest::qWaitForWindowActive(popup))
             qFatal("the pop-up never became active");
@@ -99,9 +105,54 @@ private Q_SLOTS:
         QVERIFY(!shown.Snoozed());
     }
 
+    // A pop-up comes up without taking the focus, so the user's click into its minutes box reaches a window
+    // that is not active yet; the window manager activates it only afterwards (a window without a frame, the
+    // drawn style, always so). Either way the click chooses snooze.
+    void clickInTheMinutesBoxChoosesSnooze_data() {
+        QTest::addColumn<PopupMaker>("make");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("onTheText");
+        const auto add = [](const char* style, const PopupMaker& make) {
+            QTest::addRow("%s, inactive, its text", style) << make << false << true;
+            QTest::addRow("%s, inactive, its arrow", style) << make << false << false;
+            QTest::addRow("%s, active, its text", style) << make << true << true;
+            QTest::addRow("%s, active, its arrow", style) << make << true << false;
+        };
+        add("plain", [] { return new frmRemindShow; });
+        add("picture", [] { return new frmRemindShowPic; });
+        add("drawn", [] { return new frmRemindShowDraw(PopupDrawnPicture()); });
+    }
     void clickInTheMinutesBoxChoosesSnooze() {
-        ShownPopup shown([] { return new frmRemindShow; });
-        QTest::mouseClick(shown.Minutes()->lineEdit(), Qt::LeftButton);
+        QFETCH(PopupMaker, make);
+        QFETCH(bool, active);
+        QFETCH(bool, onTheText);
+        QWidget other; // the window the user works in
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        ShownPopup shown(make, {}, active);
+        if (!active) {
+            // Where the platform activates every new window anyway, the user's window is taken back.
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        }
+        QCOMPARE(QApplication::activeWindow(), active ? static_cast<QWidget*>(shown.popup.data()) : &other);
+        QVERIFY(!shown.SnoozeChosen());
+
+        QComboBox* box = shown.Minutes();
+        if (onTheText) {
+            QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        } else {
+            // The arrow opens the list; closing it without a choice still leaves snooze chosen.
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+            if (QWidget* list = QApplication::activePopupWidget())
+                list->close();
+        }
+        QVERIFY(shown.SnoozeChosen());
+
+        // The window manager activates the window after the click; "确定" then snoozes.
+        shown.popup->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shown.popup));
         QVERIFY(shown.SnoozeChosen());
         QTest::mouseClick(shown.popup->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
         QCOMPARE(shown.remind->IsDoRemind, qint16(0));
@@ -133,8 +184,55 @@ private Q_SLOTS:
                  cMoment::At(kNow.addSecs(qint64(minutes) * 60)).ToString());
     }
 
+    // A part of a control outside the drawn outline would let the click through to the window beneath.
+    void theDrawnOutlineHoldsEveryAnswerControl() {
+        ShownPopup shown([] { return new frmRemindShowDraw(PopupDrawnPicture()); });
+        const QRegion outline = shown.popup->mask();
+        QVERIFY(!outline.isEmpty());
+        for (const char* name : {"optSnooze", "cboMinutes", "optKnow", "cmdOK"}) {
+            auto* control = shown.popup->findChild<QWidget*>(QString::fromLatin1(name));
+            QVERIFY2(control, name);
+            const QRect place(control->mapTo(shown.popup.data(), QPoint(0, 0)), control->size());
+            QVERIFY2((QRegion(place) - outline).isEmpty(), name);
+        }
+    }
+
+    // Minutes typed into the box, or stepped with the arrow keys, are a snooze, whichever way the cursor got
+    // there.
+    void typingMinutesChoosesSnooze_data() { AddStyles(); }
+    void typingMinutesChoosesSnooze() {
+        QFETCH(PopupMaker, make);
+        {
+            ShownPopup shown(make);
+            QLineEdit* text = shown.Minutes()->lineEdit();
+            // The focus arrives the way a window's activation puts it back, which is no choice of the user's.
+            text->setFocus(Qt::ActiveWindowFocusReason);
+            QVERIFY(text->hasFocus());
+            QVERIFY(!shown.SnoozeChosen());
+            text->selectAll();
+            QTest::keyClicks(text, QStringLiteral("25"));
+            QVERIFY(shown.SnoozeChosen());
+            QTest::keyClick(text, Qt::Key_Return);
+            QCOMPARE(shown.remind->IsDoRemind, qint16(0));
+            QCOMPARE(shown.remind->RemindTime.ToString(), cMoment::At(kNow.addSecs(25 * 60)).ToString());
+        }
+        ShownPopup stepped(make);
+        QLineEdit* text = stepped.Minutes()->lineEdit();
+        text->setFocus(Qt::ActiveWindowFocusReason);
+        QVERIFY(text->hasFocus());
+        QVERIFY(!stepped.SnoozeChosen());
+        QTest::keyClick(text, Qt::Key_Down);
+        QVERIFY(stepped.SnoozeChosen());
+        const int minutes = stepped.Minutes()->currentText().toInt();
+        QVERIFY(minutes > 0);
+        QTest::keyClick(text, Qt::Key_Return);
+        QCOMPARE(stepped.remind->RemindTime.ToString(), cMoment::At(kNow.addSecs(minutes * 60)).ToString());
+    }
+
+    void tabIntoTheMinutesBoxChoosesSnooze_data() { AddStyles(); }
     void tabIntoTheMinutesBoxChoosesSnooze() {
-        ShownPopup shown([] { return new frmRemindShow; });
+        QFETCH(PopupMaker, make);
+        ShownPopup shown(make);
         for (int i = 0; i < 4 && !shown.Minutes()->isAncestorOf(QApplication::focusWidget()) &&
                         QApplication::focusWidget() != shown.Minutes();
              ++i) {
