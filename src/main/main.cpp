@@ -47,7 +47,7 @@ int main(int argc, char* argv[]) {
     ServiceGuard<IPower> powerGuard(&power);
 
     // A second scheduler would fire every reminder twice and overwrite the note and ini files: a later
-    // start shows this one's main window instead, and ends.
+    // start shows this one's main window instead, and ends. Its request waits for Ready below.
     SingleInstance instance;
     if (!instance.Claim([&services] {
             services.host.ShowMainWindow();
@@ -67,6 +67,8 @@ int main(int argc, char* argv[]) {
         return EXIT_FAILURE;
     if (services.host.ExitRequested())
         return EXIT_SUCCESS;
+    // Only now, past the password and with the data loaded, may a later start bring up the windows.
+    instance.Ready();
     const int code = QApplication::exec();
     return code;
 }

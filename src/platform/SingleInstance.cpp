@@ -45,15 +45,34 @@ bool SingleInstance::Claim(std::function<void()> showRequested) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 while (socket->canReadLine()) {
-                    if (socket->readLine() == kShow && showRequested_) {
-                        qCInfo(lcInstance) << "a later start asked to show the main window";
-                        showRequested_();
-                    }
+                    if (socket->readLine() == kShow)
+                        ShowRequested();
                 }
             });
         }
     });
     return true;
+}
+
+void SingleInstance::ShowRequested() {
+    if (!ready_) {
+        qCInfo(lcInstance) << "a later start asked to show the main window: held until start-up has passed";
+        held_ = true;
+        return;
+    }
+    qCInfo(lcInstance) << "a later start asked to show the main window";
+    if (showRequested_)
+        showRequested_();
+}
+
+void SingleInstance::Ready() {
+    ready_ = true;
+    if (!held_)
+        return;
+    held_ = false;
+    qCInfo(lcInstance) << "showing the main window a later start asked for";
+    if (showRequested_)
+        showRequested_();
 }
 
 bool SingleInstance::AskFirstToShow() {

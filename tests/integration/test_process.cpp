@@ -35,6 +35,29 @@ QProcessEnvironment HomeEnvironment(const QString& home) {
     return env;
 }
 
+// A home with its own runtime folder, so that the single-instance lock and socket are this test's alone.
+QProcessEnvironment PrivateEnvironment(const QString& home) {
+    QDir().mkpath(home + QStringLiteral("/runtime"));
+    QFile::setPermissions(home + QStringLiteral("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = HomeEnvironment(home);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+    // The first start tells on its error channel what it did with a later start's request.
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quillon.instance.info=true"));
+    return env;
+}
+
+// Reads the first start's error channel until `text` comes, the process ends or a minute has passed.
+QByteArray ReadUntil(QProcess& process, const QByteArray& text) {
+    QByteArray told;
+    QDeadlineTimer deadline(60000);
+    while (!told.contains(text) && !deadline.hasExpired() && process.state() == QProcess::Running) {
+        process.waitForReadyRead(200);
+        told += process.readAllStandardError();
+    }
+    return told + process.readAllStandardError();
+}
+
 // The program refuses to start without its control library: registers it in that environment's home only.
 void RegisterControls(const QProcessEnvironment& env) {
     QProcess registrar;
@@ -119,13 +142,7 @@ private Q_SLOTS:
     void secondStartShowsTheFirstOnesWindow() {
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        QVERIFY(QDir().mkpath(home.path() + QStringLiteral("/runtime")));
-        QVERIFY(QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QProcessEnvironment env = HomeEnvironment(home.path());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
-        // The first start tells on its error channel when a later one asked it to show its window.
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quillon.instance.info=true"));
+        const QProcessEnvironment env = PrivateEnvironment(home.path());
         RegisterControls(env);
         if (QTest::currentTestFailed())
             return;
@@ -144,13 +161,7 @@ private Q_SLOTS:
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
 
-        QByteArray told;
-        QDeadlineTimer deadline(60000);
-        while (!told.contains("asked to show the main window") && !deadline.hasExpired() &&
-               first.state() == QProcess::Running) {
-            first.waitForReadyRead(200);
-            told += first.readAllStandardError();
-        }
+        const QByteArray told = ReadUntil(first, "asked to show the main window");
         QVERIFY2(told.contains("asked to show the main window"), told.constData());
         QCOMPARE(first.state(), QProcess::Running);
 
@@ -191,6 +202,82 @@ private Q_SLOTS:
         }
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
+    }
+
+    // While the first start waits at its password prompt, a second start must bring up nothing of the
+    // data: the first holds the request, and quitting at the prompt drops it. A main window built behind
+    // the prompt would have shown the to-do list and today's reminders, and at quitting written its empty
+    // rows over the note file.
+    void secondStartDuringThePasswordPromptShowsNothing() {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QProcessEnvironment env = PrivateEnvironment(home.path());
+        RegisterControls(env);
+        if (QTest::currentTestFailed())
+            return;
+        const QString folder = home.path() + QStringLiteral("/data/Quillon/data");
+
+        // A first run makes the database; the password and the data go in while no Quillon runs.
+        {
+            QProcess once;
+            once.setProcessEnvironment(env);
+            once.start(QStringLiteral(QUILLON_BINARY), QStringList());
+            QVERIFY(once.waitForStarted());
+            QVERIFY(WaitForFile(folder + QStringLiteral("/dat.db"), once));
+            QVERIFY(WaitForFile(home.path() + QStringLiteral("/runtime/Quillon.socket"), once));
+            ::kill(static_cast<pid_t>(once.processId()), SIGTERM);
+            QVERIFY(once.waitForFinished(60000));
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prepare"));
+            db.setDatabaseName(folder + QStringLiteral("/dat.db"));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(
+                QStringLiteral("delete from pSetup where SetupName in ('IsSetupPassword', 'pw')")));
+            QVERIFY(query.exec(QStringLiteral("insert into pSetup (SetupName, SetupValue) values "
+                                              "('IsSetupPassword', '1'), ('pw', 'secret')")));
+            query = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("prepare"));
+        const QByteArray notes("\xc2\xf2\xc5\xa3\xc4\xcc\r\n\xbf\xaa\xbb\xe1\r\n");
+        {
+            QFile note(folder + QStringLiteral("/Note.dat"));
+            QVERIFY(note.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(note.write(notes), notes.size());
+        }
+        // The socket file is the sign that the next start listens; none may stay from the first run.
+        QFile::remove(home.path() + QStringLiteral("/runtime/Quillon.socket"));
+
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(QStringLiteral(QUILLON_BINARY), QStringList());
+        QVERIFY(first.waitForStarted());
+        // It listens before start-up begins, and start-up stops at the prompt.
+        QVERIFY(WaitForFile(home.path() + QStringLiteral("/runtime/Quillon.socket"), first));
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        second.start(QStringLiteral(QUILLON_BINARY), QStringList());
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(second.exitCode(), 0);
+
+        QByteArray told = ReadUntil(first, "asked to show the main window");
+        QVERIFY2(told.contains("asked to show the main window"), told.constData());
+        QCOMPARE(first.state(), QProcess::Running);
+
+        // Quitting at the prompt: the held request is dropped, and nothing was built that could write.
+        ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+        QVERIFY(first.waitForFinished(60000));
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QFile note(folder + QStringLiteral("/Note.dat"));
+        QVERIFY(note.open(QIODevice::ReadOnly));
+        QCOMPARE(note.readAll(), notes);
+        told += first.readAllStandardError();
+        QVERIFY2(told.contains("held until start-up has passed"), told.constData());
+        QVERIFY2(!told.contains("showing the main window"), told.constData());
     }
 
 private:

@@ -140,6 +140,9 @@ cNotes::Ptr cNotes::Add(const QString& meKey, const QString& caption, bool isSho
 bool cNotes::GetNotes() {
     Clear();
     keepOriginal_ = false;
+    // Whatever the file held, this list has now seen it: a missing file holds nothing, and one that
+    // cannot be read whole is moved aside, not overwritten.
+    loaded_ = true;
     const QString path = NoteFilePath();
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
@@ -178,6 +181,8 @@ bool cNotes::SaveNotes() {
     const QByteArray& bytes = *encoded;
 
     const QString path = NoteFilePath();
+    if (!loaded_ && (QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
+        return false;
     if (keepOriginal_) {
         const QFileInfo info(path);
         if (info.exists() || info.isSymLink()) {
@@ -190,5 +195,8 @@ bool cNotes::SaveNotes() {
         keepOriginal_ = false;
     }
 
-    return SaveFileAtomically(path, bytes);
+    if (!SaveFileAtomically(path, bytes))
+        return false;
+    loaded_ = true;
+    return true;
 }

@@ -53,8 +53,13 @@ public:
     // Writes every Caption, in order, as the note file (created or replaced). A line break inside a
     // caption starts a new line of the file, so its text is kept, as further entries. False when the file
     // cannot be written (no data folder, a read-only folder, no encoder for the texts): the list keeps its
-    // texts and the file stays as it was, and the next save tries again.
+    // texts and the file stays as it was, and the next save tries again. False too, with the file left
+    // alone, when there is a note file that this list never read: its entries were never seen, so the
+    // list cannot hold them (a to-do list made before start-up read the file would wipe it).
     bool SaveNotes();
+
+    // True once the list holds what the note file holds: GetNotes ran, or SaveNotes wrote it.
+    bool IsLoaded() const { return loaded_; }
 
     // Where the last save put an unreadable original, or the empty text.
     QString PreservedFile() const { return preservedFile_; }
@@ -63,6 +68,7 @@ private:
     RecordCollection<cNote> notes_;
     const char* wideCodec_;
     bool keepOriginal_ = false; // the file on disk was not read whole: move it aside before replacing it
+    bool loaded_ = false;
     QString preservedFile_;
 };
 

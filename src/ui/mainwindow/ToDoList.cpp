@@ -38,9 +38,12 @@ void ToDoList::LoadToDo() {
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
     ColorToDo();
+    loaded_ = true;
 }
 
 void ToDoList::SaveToDo() {
+    if (!loaded_)
+        return;
     gNotes.Clear();
     for (int row = 0; row < topLevelItemCount(); ++row)
         gNotes.Add(QStringLiteral("K%1").arg(row + 1), topLevelItem(row)->text(0), true);

@@ -13,7 +13,8 @@ public:
 
     // Fills the rows from gNotes, then empty rows up to nine.
     void LoadToDo();
-    // Copies the rows into gNotes and writes the note file.
+    // Copies the rows into gNotes and writes the note file. A list whose rows were never loaded writes
+    // nothing: its empty rows would stand in for entries it never held.
     void SaveToDo();
     // Clears the text of the selected row.
     void Delete();
@@ -28,4 +29,6 @@ protected:
 private:
     QTreeWidgetItem* Selected() const;
     void Swap(int from, int to);
+
+    bool loaded_ = false; // LoadToDo ran
 };

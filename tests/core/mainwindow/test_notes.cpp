@@ -70,6 +70,33 @@ private Q_SLOTS:
         QCOMPARE(Captions(again), QStringList(9, QString()));
     }
 
+    // A to-do list made before start-up read the note file holds empty rows, not the file's entries.
+    void aListThatNeverReadTheFileNeverWritesIt_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("entries") << QByteArray("\xc2\xf2\xc5\xa3\xc4\xcc\r\nsecond\r\n");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("unreadable bytes") << QByteArray("ok\r\n\x81\x20\r\n");
+    }
+    void aListThatNeverReadTheFileNeverWritesIt() {
+        QFETCH(QByteArray, bytes);
+        TestServices services;
+        QVERIFY(QDir().mkpath(DataFolder()));
+        QVERIFY(WriteAll(NotePath(), bytes));
+        cNotes notes;
+        QVERIFY(!notes.IsLoaded());
+        Fill(&notes, QStringList(9, QString()));
+        QVERIFY(!notes.SaveNotes());
+        QCOMPARE(ReadAll(NotePath()), bytes);
+        QCOMPARE(QDir(DataFolder()).entryList(QDir::Files), QStringList{QStringLiteral("Note.dat")});
+
+        // Once read, the list is the file's and writes it.
+        notes.GetNotes();
+        QVERIFY(notes.IsLoaded());
+        Fill(&notes, {QStringLiteral("after")});
+        QVERIFY(notes.SaveNotes());
+        QCOMPARE(ReadAll(NotePath()), QByteArray("after\r\n"));
+    }
+
     void missingDataFolderIsNotCreated() {
         TestServices services;
         cNotes notes;

@@ -471,6 +471,44 @@ private Q_SLOTS:
         QCOMPARE(Rows(ToDo(*host.MainWindow())).mid(0, 2), (QStringList{"", "二"}));
     }
 
+    // A main window built before start-up read the note file (a later start answered behind the password
+    // prompt did that) shows empty rows; closing it must not write them over the file's entries.
+    void aWindowBuiltBeforeTheNotesWereReadLeavesTheFile() {
+        World world;
+        const QByteArray bytes("\xc2\xf2\xc5\xa3\xc4\xcc\r\nsecond\r\n");
+        QVERIFY(WriteAll(NoteFilePath(), bytes));
+        gNotes = cNotes();
+        QtAppHost host;
+        ServiceGuard<IAppHost> hostGuard(&host);
+        host.ShowMainWindow();
+        QPointer<frmMain> early = host.MainWindow();
+        QVERIFY(early);
+        QCOMPARE(Rows(ToDo(*early)), QStringList(9, QString()));
+        host.CloseAllWindows();
+        QCOMPARE(ReadAll(NoteFilePath()), bytes);
+        QTRY_VERIFY(!early);
+
+        // Read first, as start-up does, the window shows the entries and writes what it shows.
+        QVERIFY(gNotes.GetNotes());
+        host.ShowMainWindow();
+        QCOMPARE(Rows(ToDo(*host.MainWindow())).mid(0, 2), (QStringList{"买牛奶", "second"}));
+        host.CloseAllWindows();
+        QCOMPARE(NoteLines().mid(0, 2), (QStringList{"买牛奶", "second"}));
+        QCOMPARE(NoteLines().size(), 9);
+    }
+
+    void aListNeverLoadedWritesNothing() {
+        World world;
+        SetNotes({"一"});
+        ToDoList list;
+        list.SaveToDo();
+        QVERIFY(!QFile::exists(NoteFilePath()));
+        QCOMPARE(gNotes.Count(), 1);
+        list.LoadToDo();
+        list.SaveToDo();
+        QCOMPARE(NoteLines().first(), QStringLiteral("一"));
+    }
+
     void powerActionSavesTheList() {
         World world;
         FakePower power;
