@@ -1,5 +1,6 @@
 #include "BenchEnv.h"
 
+#include "app/mdMain.h"
 #include "backup/Backup.h"
 
 #include <QDir>
@@ -29,7 +30,8 @@ static void BM_DailyBackup(benchmark::State& state) {
 }
 BENCHMARK(BM_DailyBackup)->Unit(benchmark::kMillisecond);
 
-// The same database restored from a backup: the check, the kept copy, the swap and the reload.
+// The same database restored from a backup: the check, the kept copy, the swap and the reload that
+// follows it.
 static void BM_RestoreBackup(benchmark::State& state) {
     BenchEnv env;
     FillReminders(100000);
@@ -39,7 +41,7 @@ static void BM_RestoreBackup(benchmark::State& state) {
         std::abort();
     for (auto _ : state) {
         QString error;
-        if (!RestoreBackup(day, &error)) {
+        if (!RestoreBackup(day, &error) || !ReloadAfterRestore(&error)) {
             state.SkipWithError(qPrintable(error));
             break;
         }

@@ -105,6 +105,7 @@ public:
     }
     QString trayTip;
     void CloseAllWindows() override { calls.append(QStringLiteral("CloseAllWindows")); }
+    void ReloadWindows() override { calls.append(QStringLiteral("ReloadWindows")); }
     void ExitProcess(int code) override {
         calls.append(QStringLiteral("ExitProcess(%1)").arg(code));
         exitRequested = true;

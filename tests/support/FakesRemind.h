@@ -108,6 +108,7 @@ public:
     void RemoveTrayIcon() override { log_.append(QStringLiteral("RemoveTrayIcon")); }
     void SetTrayTip(const QString&) override { log_.append(QStringLiteral("SetTrayTip")); }
     void CloseAllWindows() override { log_.append(QStringLiteral("CloseAllWindows")); }
+    void ReloadWindows() override { log_.append(QStringLiteral("ReloadWindows")); }
     void ExitProcess(int code) override {
         log_.append(QStringLiteral("ExitProcess(%1)").arg(code));
         exited_ = true;

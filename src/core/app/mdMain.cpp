@@ -94,6 +94,16 @@ bool RunStartup() {
     }
 }
 
+bool ReloadAfterRestore(QString* error) {
+    gNotes = cNotes();
+    gNotes.GetNotes();
+    LoadSetupFlags();
+    const bool listed = LoadTodayReminds(error);
+    if (Service<IAppHost>::IsSet())
+        Host().ReloadWindows();
+    return listed;
+}
+
 void QuitApp() {
     // Closing the host window calls QuitApp again; the outer call finishes the closing, so every
     // window is closed exactly once. Once the process is ending, the event loop's own end calls it

@@ -15,6 +15,11 @@ extern qint16 gIsUpForm;
 // program) ends it early without an error: QuitApp has run, no later step runs, and the result is true.
 bool RunStartup();
 
+// After a restore replaced the files: reads the note file, the settings and today's list again, and has
+// every loaded window show them. False with a description when today's list cannot be read (it then stays
+// as it was); the rest is reloaded all the same.
+bool ReloadAfterRestore(QString* error = nullptr);
+
 // Removes the tray icon, closes every loaded window once and ends the process. Safe to re-enter; once it
 // has run, a later call does nothing.
 void QuitApp();

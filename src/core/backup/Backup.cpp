@@ -1,6 +1,5 @@
 #include "backup/Backup.h"
 
-#include "app/mdMain.h"
 #include "mainwindow/Notes.h"
 #include "reminders/TodayReminds.h"
 #include "services/AppHost.h"
@@ -481,10 +480,7 @@ bool RestoreBackup(const QDate& day, QString* error) {
         SetError(error, reason);
         return false;
     }
-    gNotes = cNotes();
-    gNotes.GetNotes();
-    LoadSetupFlags();
-    return LoadTodayReminds(error);
+    return true;
 }
 
 bool FinishInterruptedRestore(QString* error) {

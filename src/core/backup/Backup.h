@@ -49,7 +49,8 @@ bool CheckBackup(const QString& databasePath, QString* error = nullptr);
 // The three files are swapped as one: staged beside their targets, then a restore journal is written,
 // and only then renamed into place with the connection closed. A crash before the journal exists leaves
 // the old files; a crash after it leaves a journal that FinishInterruptedRestore carries out at the next
-// start. Afterwards the database is reopened and today's list, the note list and the settings reloaded.
+// start. Afterwards the database is reopened. Only the files are restored: the caller reloads what the
+// program holds of them (today's list, the to-do list, the settings, the open windows).
 bool RestoreBackup(const QDate& day, QString* error = nullptr);
 
 // Carries out a restore that a crash interrupted after its journal was written, and removes the staged

@@ -24,6 +24,9 @@ public:
     virtual void SetTrayTip(const QString& tip) = 0;
     // Closes every loaded window once; each runs its own closing steps (the to-do list, the memo).
     virtual void CloseAllWindows() = 0;
+    // Every loaded window shows its data afresh from the files and the database (a restore replaced them):
+    // the to-do list from gNotes, the memo from config.ini, the child windows their lists.
+    virtual void ReloadWindows() = 0;
     // Ends the event loop, or has main() return at once when it has not started yet.
     virtual void ExitProcess(int code) = 0;
     // True once ExitProcess ran: the process is ending.

@@ -89,6 +89,13 @@ void QtAppHost::CloseAllWindows() {
     }
 }
 
+void QtAppHost::ReloadWindows() {
+    if (mainWindow_)
+        mainWindow_->ReloadData();
+    if (frmMemo* memo = frmMemo::Instance())
+        memo->Reload();
+}
+
 void QtAppHost::ExitProcess(int code) {
     exitRequested_ = true;
     QCoreApplication::exit(code);

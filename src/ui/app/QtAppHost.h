@@ -24,6 +24,7 @@ public:
     void RemoveTrayIcon() override;
     void SetTrayTip(const QString& tip) override;
     void CloseAllWindows() override;
+    void ReloadWindows() override;
     void ExitProcess(int code) override;
     bool ExitRequested() const override { return exitRequested_; }
 

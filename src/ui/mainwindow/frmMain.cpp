@@ -410,6 +410,14 @@ void frmMain::Delete() {
     lvwToDo->Delete();
 }
 
+void frmMain::ReloadData() {
+    LoadToDo();
+    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
+        if (auto* child = dynamic_cast<IChildWindow*>(sub->widget()))
+            child->LoadData();
+    }
+}
+
 // ---- Where the child windows, the editors and the settings dialog plug in ----
 
 void frmMain::OpenMyAffairs(const QDateTime& date) {

@@ -43,6 +43,9 @@ public:
 
     void LoadToDo();
     void Delete();
+    // Shows everything afresh: the to-do list from gNotes and each child window's lists (a restore
+    // replaced the files and the database).
+    void ReloadData();
 
     // The child windows, each opened (or brought back) for a date; an invalid date means today.
     void OpenMyAffairs(const QDateTime& date);

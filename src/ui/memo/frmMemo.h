@@ -14,6 +14,9 @@ public:
     static frmMemo* ShowMemo();
     // The memo window while it is loaded, else nullptr.
     static frmMemo* Instance();
+    // Shows the text and place that config.ini holds now, in place of what the window held (a restore
+    // replaced the file): closing then writes back the restored text, not the old one.
+    void Reload() { Load(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,5 +1,6 @@
 #include "settings/frmBackup.h"
 
+#include "app/mdMain.h"
 #include "backup/Backup.h"
 #include "services/MessageBox.h"
 
@@ -126,6 +127,9 @@ void frmBackup::RestoreSelected() {
                IMessageBox::Icon::Warning);
         return;
     }
+    // The program's lists and the open windows show the restored files, and later write those back.
+    if (!ReloadAfterRestore(&error))
+        MsgBox(error, IMessageBox::Buttons::Ok, IMessageBox::Icon::Warning);
     LoadData();
     if (restored)
         restored();

@@ -34,6 +34,7 @@ public:
         calls.append(QStringLiteral("CloseAllWindows"));
         QuitApp();
     }
+    void ReloadWindows() override {}
     void ExitProcess(int) override {
         calls.append(QStringLiteral("ExitProcess"));
         exited = true;

@@ -140,7 +140,8 @@ private Q_SLOTS:
         QVERIFY(list[1].problem.isEmpty());
     }
 
-    void restoreSwapsTheDataAndReloadsTodaysList() {
+    // The restore swaps the files alone; its caller then reloads what the program holds of them.
+    void restoreSwapsTheFilesAndTheCallerReloads() {
         TestServices services;
         services.clock.now = QDateTime(kDay, QTime(9, 0));
         QVERIFY(services.OpenDatabase());
@@ -162,6 +163,10 @@ private Q_SLOTS:
         services.clock.now = QDateTime(kDay, QTime(15, 4, 5));
         QString error;
         QVERIFY2(RestoreBackup(kDay, &error), qPrintable(error));
+        QVERIFY(gReminds.Contains(RemindKey(QStringLiteral("new"))));
+        QVERIFY(!services.host.calls.contains(QStringLiteral("ReloadWindows")));
+        QVERIFY2(ReloadAfterRestore(&error), qPrintable(error));
+        QCOMPARE(services.host.calls.count(QStringLiteral("ReloadWindows")), 1);
 
         QVERIFY(gConn().isOpen());
         QCOMPARE(gReminds.Count(), 1);
@@ -191,8 +196,11 @@ private Q_SLOTS:
         QVERIFY(services.OpenDatabase());
         QVERIFY(MakeDailyBackup(kDay));
         QVERIFY(Write(NoteFilePath(), "written after the backup\r\n"));
+        QVERIFY(gNotes.GetNotes());
+        QCOMPARE(gNotes.Count(), 1);
         QString error;
         QVERIFY2(RestoreBackup(kDay, &error), qPrintable(error));
+        QVERIFY(ReloadAfterRestore());
         QVERIFY(!QFile::exists(NoteFilePath()));
         QCOMPARE(gNotes.Count(), 0);
     }

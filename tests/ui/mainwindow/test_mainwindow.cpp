@@ -509,6 +509,28 @@ private Q_SLOTS:
         QCOMPARE(NoteLines().first(), QStringLiteral("一"));
     }
 
+    // After a restore the host has every window show the restored data: the to-do list from the reloaded
+    // gNotes, each child its lists.
+    void reloadingShowsTheNotesAgainAndReloadsEachChild() {
+        World world;
+        QtAppHost host;
+        ServiceGuard<IAppHost> hostGuard(&host);
+        SetNotes({"一"});
+        host.ShowMainWindow();
+        frmMain* window = host.MainWindow();
+        auto* affairs = new FakeChild(QStringLiteral("frmDayRemind"), true);
+        auto* contacts = new FakeChild(QStringLiteral("frmNetworkingList"), true);
+        window->AddChild(affairs);
+        window->AddChild(contacts);
+        SetNotes({"二", "三"});
+        host.ReloadWindows();
+        QCOMPARE(Rows(ToDo(*window)).mid(0, 3), (QStringList{"二", "三", ""}));
+        QCOMPARE(affairs->calls.count(QStringLiteral("LoadData")), 1);
+        QCOMPARE(contacts->calls.count(QStringLiteral("LoadData")), 1);
+        host.CloseAllWindows();
+        QCOMPARE(NoteLines().mid(0, 2), (QStringList{"二", "三"}));
+    }
+
     void powerActionSavesTheList() {
         World world;
         FakePower power;

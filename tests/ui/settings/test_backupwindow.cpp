@@ -1,15 +1,23 @@
 #include "Fakes.h"
+#include "FakesControls.h"
 
+#include "app/QtAppHost.h"
 #include "app/mdMain.h"
 #include "backup/Backup.h"
+#include "mainwindow/Notes.h"
+#include "mainwindow/ToDoList.h"
+#include "memo/MemoStore.h"
+#include "memo/frmMemo.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/cReminds.h"
 #include "settings/frmBackup.h"
 #include "store/Database.h"
+#include "store/IniFile.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -36,6 +44,23 @@ void MakeTwoDays() {
     QVERIFY(LoadTodayReminds());
 }
 
+bool WriteNotes(const QStringList& captions) {
+    const std::optional<QByteArray> bytes = EncodeNotes(captions);
+    QFile file(NoteFilePath());
+    return bytes && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(*bytes) == bytes->size();
+}
+
+// The note file's entries as the next start reads them.
+QStringList NoteLines() {
+    cNotes notes;
+    notes.GetNotes();
+    QStringList lines;
+    for (const cNotes::Ptr& note : notes)
+        lines.append(note->Caption);
+    return lines;
+}
+
 void ClickRow(QTreeWidget* list, int row) {
     QTreeWidgetItem* item = list->topLevelItem(row);
     QVERIFY(item);
@@ -47,6 +72,68 @@ class TestBackupWindow : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(RegisterOrvButtonForTest(&error), qPrintable(error));
+    }
+
+    // A restore with the main window and the memo open: both show the restored to-do list and memo at once,
+    // and quitting writes those back, not what the windows held before, so the data set stays the backup's.
+    void restoreWithTheWindowsOpenKeepsTheRestoredSet() {
+        TestServices services;
+        services.clock.now = QDateTime(kDay, QTime(9, 0));
+        QVERIFY(services.OpenDatabase());
+        QVERIFY(WriteNotes({QStringLiteral("备份里的事"), QStringLiteral("第二件")}));
+        QVERIFY(WriteIni(QStringLiteral("MyRemind"), QStringLiteral("备份里的备忘")));
+        QVERIFY(AddRemind(QStringLiteral("old"), kDay));
+        QVERIFY(MakeDailyBackup(kDay.addDays(-1)));
+        // The day goes on.
+        QVERIFY(WriteNotes({QStringLiteral("现在的事")}));
+        QVERIFY(WriteIni(QStringLiteral("MyRemind"), QStringLiteral("现在的备忘")));
+        QVERIFY(DelByKey(QStringLiteral("tRemind"), QStringLiteral("RemindID"), QStringLiteral("old")));
+        QVERIFY(AddRemind(QStringLiteral("new"), kDay));
+        gNotes = cNotes();
+        QVERIFY(gNotes.GetNotes());
+        QVERIFY(LoadTodayReminds());
+
+        QtAppHost host;
+        ServiceGuard<IAppHost> hostGuard(&host);
+        host.ShowMainWindow();
+        QVERIFY(host.MainWindow());
+        auto* toDo = host.MainWindow()->findChild<ToDoList*>(QStringLiteral("lvwToDo"));
+        QVERIFY(toDo);
+        QCOMPARE(toDo->topLevelItem(0)->text(0), QStringLiteral("现在的事"));
+        QPointer<frmMemo> memo = frmMemo::ShowMemo();
+        auto* memoText = memo->findChild<QPlainTextEdit*>(QStringLiteral("txtMyRemind"));
+        QCOMPARE(memoText->toPlainText(), QStringLiteral("现在的备忘"));
+
+        {
+            frmBackup form(host.MainWindow());
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            ClickRow(form.findChild<QTreeWidget*>(QStringLiteral("lvwBackup")), 0);
+            services.messageBox.answers = {IMessageBox::Answer::Yes, IMessageBox::Answer::Ok};
+            QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("cmdRestore")), Qt::LeftButton);
+            QCOMPARE(services.messageBox.shown.size(), 2);
+            QCOMPARE(services.messageBox.shown[1], QStringLiteral("已恢复 2009-03-14 的备份。"));
+            QTest::keyClick(&form, Qt::Key_Escape);
+        }
+
+        // On screen: the backup's.
+        QCOMPARE(toDo->topLevelItem(0)->text(0), QStringLiteral("备份里的事"));
+        QCOMPARE(toDo->topLevelItem(1)->text(0), QStringLiteral("第二件"));
+        QCOMPARE(memoText->toPlainText(), QStringLiteral("备份里的备忘"));
+        QVERIFY(gReminds.Contains(RemindKey(QStringLiteral("old"))));
+        QVERIFY(!gReminds.Contains(RemindKey(QStringLiteral("new"))));
+
+        // On disk after quitting: the backup's too.
+        QuitApp();
+        QVERIFY(host.ExitRequested());
+        const QStringList lines = NoteLines();
+        QCOMPARE(lines.mid(0, 2), (QStringList{QStringLiteral("备份里的事"), QStringLiteral("第二件")}));
+        QCOMPARE(MemoTextFromStore(ReadIni(QStringLiteral("MyRemind"))), QStringLiteral("备份里的备忘"));
+    }
+
     void listsEachDayWithSizeAndCounts() {
         TestServices services;
         QVERIFY(services.OpenDatabase());
