@@ -45,15 +45,17 @@ bool RunStartup() {
         if (!OpenDatabase(&error))
             return Fail(error);
         RemoveStaleSaveCopies();
-        // Today's copy of the data; a failure shows in the tray tooltip and stops nothing.
-        RunDailyBackup(Now().date());
 
         // 2. The password prompt. Leaving it is the user's choice to quit, not a failed start: the prompt
-        // quits by itself, and QuitApp here only makes sure.
+        // quits by itself, and QuitApp here only makes sure. Nothing of the data is read, copied or shown
+        // before it.
         if (GetSetup(QStringLiteral("IsSetupPassword")) == QLatin1String("1") && !Host().AskPassword()) {
             QuitApp();
             return true;
         }
+        // Today's copy of the data, made beside the windows; a failure shows in the tray tooltip and stops
+        // nothing.
+        StartDailyBackup(Now().date());
 
         // 3. Today's reminders into gReminds (reminder store).
         ClearTodayReminds();
@@ -114,6 +116,8 @@ void QuitApp() {
     quitting = true;
     if (Service<ISoundPlayer>::IsSet())
         Service<ISoundPlayer>::Get().StopSound();
+    // A backup copy still being made would be left half-written.
+    CancelDailyBackup();
     Host().RemoveTrayIcon();
     Host().CloseAllWindows();
     Host().ExitProcess(0);

@@ -12,21 +12,32 @@
 #include "store/Schema.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
+#include <QTimer>
 #include <QUuid>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace {
+Q_LOGGING_CATEGORY(lcBackup, "quillon.core.backup", QtWarningMsg)
+
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kPartSuffix = QStringLiteral(".part");
 const QString kJournalName = QStringLiteral(".restore-journal");
 const QString kStagePrefix = QStringLiteral(".restore-");
 // The journal's word for "this file is removed": the backup had no such file.
@@ -106,29 +117,133 @@ bool EnsureBackupFolder(QString* error) {
     return true;
 }
 
-// SQLite's online copy of the open database: a consistent snapshot even while it is in use, written to
-// a temporary name and renamed into place once it is on disk.
-bool CopyDatabase(const QString& to, QString* error) {
-    if (!gConn().isOpen()) {
-        SetError(error, QStringLiteral("数据库没有打开。"));
-        return false;
+// SQLite's online backup of the shared connection into a new file, page by page. Pages that the program
+// writes through the same connection while the copy is made go into the copy as well, so it is a consistent
+// snapshot however long it takes. The copy is only whole once Step has said Done and Close succeeded; until
+// then, and whenever it is dropped unfinished, the file is removed.
+class OnlineCopy {
+public:
+    enum class Progress { More, Busy, Done, Failed };
+
+    static std::unique_ptr<OnlineCopy> Begin(const QString& path, QString* error) {
+        sqlite3* source = RawConnection();
+        if (source == nullptr) {
+            SetError(error, QStringLiteral("数据库没有打开。"));
+            return nullptr;
+        }
+        if (!RemoveIfThere(path, error))
+            return nullptr;
+        std::unique_ptr<OnlineCopy> copy(new OnlineCopy(path));
+        const QByteArray name = QFile::encodeName(path);
+        if (sqlite3_open_v2(name.constData(), &copy->target_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK) {
+            SetError(error, copy->Failure());
+            return nullptr;
+        }
+        // The file is synced once whole and renamed into place; until then it is nobody's, so it needs no
+        // journal of its own.
+        sqlite3_exec(copy->target_, "pragma journal_mode = off; pragma synchronous = off", nullptr, nullptr,
+                     nullptr);
+        copy->backup_ = sqlite3_backup_init(copy->target_, "main", source, "main");
+        if (copy->backup_ == nullptr) {
+            SetError(error, copy->Failure());
+            return nullptr;
+        }
+        return copy;
     }
-    const QString part = to + QStringLiteral(".part");
-    if (!RemoveIfThere(part, error))
-        return false;
-    QSqlError sqlError;
-    if (Execute(QStringLiteral("vacuum into ?"), {part}, &sqlError) < 0) {
-        QFile::remove(part);
-        SetError(error, QStringLiteral("无法复制数据库到 %1：%2").arg(Native(to), ErrorText(sqlError)));
-        return false;
+
+    ~OnlineCopy() {
+        Release();
+        if (!whole_)
+            QFile::remove(path_);
     }
-    if (!SyncPath(part, false) || !RenameOver(part, to, error)) {
+    OnlineCopy(const OnlineCopy&) = delete;
+    OnlineCopy& operator=(const OnlineCopy&) = delete;
+
+    // Copies up to `pages` more pages, all of them for -1. Busy: the connection is writing right now, try
+    // again later.
+    Progress Step(int pages, QString* error) {
+        const int result = sqlite3_backup_step(backup_, pages);
+        switch (result) {
+        case SQLITE_OK:
+            return Progress::More;
+        case SQLITE_DONE:
+            return Close(error) ? Progress::Done : Progress::Failed;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return Progress::Busy;
+        default:
+            SetError(error, Failure());
+            return Progress::Failed;
+        }
+    }
+    QString Path() const { return path_; }
+
+private:
+    explicit OnlineCopy(const QString& path) : path_(path) {}
+
+    bool Close(QString* error) {
+        const bool finished = sqlite3_backup_finish(backup_) == SQLITE_OK;
+        backup_ = nullptr;
+        if (!finished)
+            SetError(error, Failure());
+        const bool closed = sqlite3_close(target_) == SQLITE_OK;
+        target_ = nullptr;
+        if (finished && !closed)
+            SetError(error, QStringLiteral("无法写入 %1。").arg(Native(path_)));
+        whole_ = finished && closed;
+        return whole_;
+    }
+
+    void Release() {
+        if (backup_)
+            sqlite3_backup_finish(backup_);
+        backup_ = nullptr;
+        if (target_)
+            sqlite3_close(target_);
+        target_ = nullptr;
+    }
+
+    QString Failure() const {
+        const QString reason =
+            target_ ? QString::fromUtf8(sqlite3_errmsg(target_)) : QStringLiteral("out of memory");
+        return QStringLiteral("无法复制数据库到 %1：%2").arg(Native(path_), reason);
+    }
+
+    QString path_;
+    sqlite3* target_ = nullptr;
+    sqlite3_backup* backup_ = nullptr;
+    bool whole_ = false;
+};
+
+// Puts a whole copy in its place: on disk first, then renamed, so that no crash leaves half of one under
+// the final name.
+bool PlaceCopy(const QString& part, const QString& to, bool synced, QString* error) {
+    if ((!synced && !SyncPath(part, false)) || !RenameOver(part, to, error)) {
         QFile::remove(part);
         SetError(error, QStringLiteral("无法写入 %1。").arg(Native(to)));
         return false;
     }
     SyncFolderOf(to);
     return true;
+}
+
+// The open database copied to `to` in one go.
+bool CopyDatabase(const QString& to, QString* error) {
+    const QString part = to + kPartSuffix;
+    std::unique_ptr<OnlineCopy> copy = OnlineCopy::Begin(part, error);
+    if (!copy)
+        return false;
+    switch (copy->Step(-1, error)) {
+    case OnlineCopy::Progress::Done:
+        return PlaceCopy(part, to, false, error);
+    case OnlineCopy::Progress::Busy:
+        // A write of this very connection under way: it cannot end while we wait for it.
+        SetError(error, QStringLiteral("无法复制数据库到 %1：数据库正在写入。").arg(Native(to)));
+        return false;
+    default:
+        return false;
+    }
 }
 
 // Every day that has a database copy, newest first.
@@ -158,6 +273,30 @@ void RemoveOldBackups() {
         QFile::remove(IniCopy(folder, tag));
         QFile::remove(DatabaseCopy(folder, tag));
     }
+}
+
+// What a crash leaves in the backup folder: a copy cut short (".part", with its journal), a companion's
+// save cut short ("Note-<day>.dat.XXXXXX"), companions of a day whose database copy was never put in place,
+// and days beyond the newest seven. Only names of exactly those forms go; no backup of ours is being made
+// while this runs.
+void CleanBackupFolder() {
+    static const QRegularExpression part(QStringLiteral("^dat-.+\\.db\\.part(-journal|-wal|-shm)?$"));
+    static const QRegularExpression saveCopy(
+        QStringLiteral("^(Note|config)-.+\\.(dat|ini)\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression companion(
+        QStringLiteral("^(?:Note-(\\d{4}-\\d{2}-\\d{2})\\.dat|config-(\\d{4}-\\d{2}-\\d{2})\\.ini)$"));
+    const QString folder = BackupFolder();
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        bool leftover = part.match(name).hasMatch() || saveCopy.match(name).hasMatch();
+        if (const QRegularExpressionMatch match = companion.match(name); match.hasMatch()) {
+            const QString tag = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+            leftover = !QFileInfo::exists(DatabaseCopy(folder, tag));
+        }
+        if (leftover && QFile::remove(dir.filePath(name)))
+            qCInfo(lcBackup) << "removed what an earlier backup left:" << name;
+    }
+    RemoveOldBackups();
 }
 
 // A connection of its own that reads a backup file and can never write it.
@@ -284,6 +423,197 @@ QString RestoreStamp() {
 }
 
 bool tipShowsFailure = false;
+
+// A failure shows once in the tray tooltip, never in a message box; a later success takes it away again.
+void ReportBackup(const QDate& day, bool ok, const QString& reason) {
+    if (!Service<IAppHost>::IsSet())
+        return;
+    if (!ok) {
+        Service<IAppHost>::Get().SetTrayTip(
+            QStringLiteral("Quillon\n%1 的备份失败：%2").arg(day.toString(kDateFormat), reason));
+        tipShowsFailure = true;
+    } else if (tipShowsFailure) {
+        Service<IAppHost>::Get().SetTrayTip(QStringLiteral("Quillon"));
+        tipShowsFailure = false;
+    }
+}
+
+// The day's backup made beside the windows: the companions at once, then the database a few pages at a
+// time from the event loop, then synced to disk on a worker and put in place. A step stops after a few
+// milliseconds, so the event loop is never kept longer than that.
+class SteppedBackup {
+public:
+    static constexpr int kPagesPerStep = 32;
+    static constexpr int kStepMilliseconds = 5;
+    static constexpr int kBusyRetryMilliseconds = 20;
+
+    explicit SteppedBackup(const QDate& day) : day_(day) {
+        timer_.setSingleShot(false);
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Step(); });
+    }
+    ~SteppedBackup() { Drop(); }
+    SteppedBackup(const SteppedBackup&) = delete;
+    SteppedBackup& operator=(const SteppedBackup&) = delete;
+
+    // Copies the companions and starts the steps, unless the day's copy is there already or cannot be
+    // begun (reported).
+    void Begin() {
+        QString reason;
+        if (!EnsureBackupFolder(&reason)) {
+            Report(false, reason);
+            return;
+        }
+        CleanBackupFolder();
+        const QString folder = BackupFolder();
+        const QString tag = day_.toString(kDateFormat);
+        target_ = DatabaseCopy(folder, tag);
+        if (QFileInfo::exists(target_)) {
+            Report(true, QString());
+            return;
+        }
+        // The companions first and the database last, so a day with a database copy is complete.
+        if (CopyOrRemove(NoteFilePath(), NoteCopy(folder, tag), &reason) &&
+            CopyOrRemove(IniFilePath(), IniCopy(folder, tag), &reason))
+            copy_ = OnlineCopy::Begin(target_ + kPartSuffix, &reason);
+        if (!copy_) {
+            DropCompanions();
+            Report(false, reason);
+            return;
+        }
+        timer_.start();
+    }
+
+    // Makes the rest of the copy at once and puts it in place.
+    void Finish() {
+        timer_.stop();
+        if (!copy_ || sync_) {
+            Drop();
+            return;
+        }
+        QString reason;
+        const OnlineCopy::Progress progress = copy_->Step(-1, &reason);
+        if (progress != OnlineCopy::Progress::Done) {
+            if (progress == OnlineCopy::Progress::Busy)
+                reason = QStringLiteral("数据库正在写入。");
+            copy_.reset();
+            DropCompanions();
+            Report(false, reason);
+            return;
+        }
+        synced_ = SyncPath(copy_->Path(), false);
+        Place();
+    }
+
+    // Drops a copy still reading the database, with its file; one already whole and being synced is
+    // waited for and put in place. What quitting, a restore and the connection closing do.
+    void Drop() {
+        timer_.stop();
+        if (sync_) {
+            Place();
+            return;
+        }
+        if (!copy_)
+            return;
+        qCInfo(lcBackup) << "the daily backup was stopped before it was whole";
+        copy_.reset();
+        DropCompanions();
+    }
+
+    bool Running() const { return timer_.isActive() || sync_ != nullptr; }
+
+private:
+    void Step() {
+        QElapsedTimer spent;
+        spent.start();
+        QString reason;
+        for (;;) {
+            switch (copy_->Step(kPagesPerStep, &reason)) {
+            case OnlineCopy::Progress::More:
+                if (spent.elapsed() < kStepMilliseconds)
+                    continue;
+                timer_.setInterval(0);
+                return;
+            case OnlineCopy::Progress::Busy:
+                // A write of the program's own under way (a message box inside a transaction): later.
+                timer_.setInterval(kBusyRetryMilliseconds);
+                return;
+            case OnlineCopy::Progress::Done:
+                timer_.stop();
+                StartSync();
+                return;
+            case OnlineCopy::Progress::Failed:
+                timer_.stop();
+                copy_.reset();
+                DropCompanions();
+                Report(false, reason);
+                return;
+            }
+        }
+    }
+
+    // Syncing a copy of hundreds of megabytes may take seconds: not on the window's thread.
+    void StartSync() {
+        const QString part = copy_->Path();
+        sync_.reset(QThread::create([this, part] { synced_ = SyncPath(part, false); }));
+        QObject::connect(sync_.get(), &QThread::finished, &timer_, [this] {
+            if (sync_)
+                Place();
+        });
+        sync_->start();
+    }
+
+    void Place() {
+        if (sync_) {
+            sync_->wait();
+            sync_.reset();
+        }
+        if (!copy_)
+            return;
+        QString reason = QStringLiteral("无法写入 %1。").arg(Native(target_));
+        const bool ok = synced_ && PlaceCopy(copy_->Path(), target_, true, &reason);
+        if (!ok)
+            QFile::remove(copy_->Path());
+        copy_.reset();
+        if (ok)
+            RemoveOldBackups();
+        else
+            DropCompanions();
+        Report(ok, reason);
+    }
+
+    // Companions without their database are no backup.
+    void DropCompanions() {
+        const QString tag = day_.toString(kDateFormat);
+        QFile::remove(NoteCopy(BackupFolder(), tag));
+        QFile::remove(IniCopy(BackupFolder(), tag));
+    }
+
+    void Report(bool ok, const QString& reason) {
+        ReportBackup(day_, ok, reason);
+        if (!ok)
+            qCWarning(lcBackup) << "the daily backup failed:" << reason;
+    }
+
+    QDate day_;
+    QString target_;
+    QTimer timer_;
+    std::unique_ptr<OnlineCopy> copy_;
+    std::unique_ptr<QThread> sync_;
+    std::atomic<bool> synced_ = false;
+};
+
+// The backup being made in steps, or the last one made.
+std::unique_ptr<SteppedBackup>& Stepped() {
+    static auto* const stepped = new std::unique_ptr<SteppedBackup>;
+    return *stepped;
+}
+
+// The connection closing ends a copy that reads it.
+void ReleaseConnectionForClose() {
+    if (Stepped())
+        Stepped()->Drop();
+}
 } // namespace
 
 QString BackupFolder() {
@@ -295,8 +625,12 @@ bool MakeDailyBackup(const QDate& day, QString* error) {
         SetError(error, QStringLiteral("备份的日期无效。"));
         return false;
     }
+    // One backup at a time in the folder: one still being made in steps is finished first.
+    if (Stepped() && Stepped()->Running())
+        Stepped()->Finish();
     if (!EnsureBackupFolder(error))
         return false;
+    CleanBackupFolder();
     const QString folder = BackupFolder();
     const QString tag = day.toString(kDateFormat);
     const QString database = DatabaseCopy(folder, tag);
@@ -313,19 +647,30 @@ bool MakeDailyBackup(const QDate& day, QString* error) {
 bool RunDailyBackup(const QDate& today, QString* error) {
     QString reason;
     const bool ok = MakeDailyBackup(today, &reason);
-    if (Service<IAppHost>::IsSet()) {
-        if (!ok) {
-            Service<IAppHost>::Get().SetTrayTip(
-                QStringLiteral("Quillon\n%1 的备份失败：%2").arg(today.toString(kDateFormat), reason));
-            tipShowsFailure = true;
-        } else if (tipShowsFailure) {
-            Service<IAppHost>::Get().SetTrayTip(QStringLiteral("Quillon"));
-            tipShowsFailure = false;
-        }
-    }
+    ReportBackup(today, ok, reason);
     if (!ok)
         SetError(error, reason);
     return ok;
+}
+
+void StartDailyBackup(const QDate& today) {
+    if (DailyBackupRunning())
+        return;
+    if (!today.isValid()) {
+        ReportBackup(today, false, QStringLiteral("备份的日期无效。"));
+        return;
+    }
+    SetConnectionClosingHook(ReleaseConnectionForClose);
+    Stepped() = std::make_unique<SteppedBackup>(today);
+    Stepped()->Begin();
+}
+
+bool DailyBackupRunning() {
+    return Stepped() && Stepped()->Running();
+}
+
+void CancelDailyBackup() {
+    Stepped().reset();
 }
 
 QList<BackupInfo> ListBackups() {

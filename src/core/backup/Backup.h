@@ -26,15 +26,27 @@ inline constexpr int kBackupDaysKept = 7;
 // The folder that holds the backups and the copies a restore keeps of the files it replaced.
 QString BackupFolder();
 
-// Copies the open database (SQLite's online copy), the note file and config.ini into the backup folder
-// under `day`'s date, then removes all but the newest seven days. A backup already made for `day` is
-// not made again (true). False with the reason when the copy could not be made; nothing half-written
-// stays behind.
+// Copies the open database (SQLite's online backup), the note file and config.ini into the backup folder
+// under `day`'s date, at once, then removes all but the newest seven days. A backup already made for `day`
+// is not made again (true). False with the reason when the copy could not be made; nothing half-written
+// stays behind. What an earlier backup left when it was cut short (a ".part" copy, companions without their
+// database, days beyond seven) is removed first. A backup still being made in steps is finished first.
 bool MakeDailyBackup(const QDate& day, QString* error = nullptr);
 
-// Today's backup at start-up and at the first tick of a new day. A failure is reported once in the
-// tray tooltip, never in a message box; a later success takes the report away again.
+// Today's backup made at once (MakeDailyBackup), at the first tick of a new day. A failure is reported
+// once in the tray tooltip, never in a message box; a later success takes the report away again.
 bool RunDailyBackup(const QDate& today, QString* error = nullptr);
+
+// Today's backup at start-up, made beside the windows: the note file and config.ini are copied at once,
+// the database a few pages at a time from the event loop (each step a few milliseconds), then synced to
+// disk on a worker and put in place. Pages the program writes meanwhile go into the copy too. The outcome
+// is reported in the tray tooltip as RunDailyBackup's. Nothing happens while one is still being made.
+void StartDailyBackup(const QDate& today);
+// True while the backup StartDailyBackup began is still being made.
+bool DailyBackupRunning();
+// Quitting: a copy still being made is dropped with its file; one already whole and being synced is put in
+// place first. Closing the connection does the same.
+void CancelDailyBackup();
 
 // Every day's backup, newest first, with its size and counts.
 QList<BackupInfo> ListBackups();

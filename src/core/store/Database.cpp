@@ -42,15 +42,9 @@ void ClearPreparedCache() {
     raw.clear();
 }
 
-// SQLite's own handle of the shared connection (Qt's driver uses the system's libsqlite3 too).
-sqlite3* RawConnection() {
-    const QSqlDatabase db = gConn();
-    if (!db.isOpen())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
+std::function<void()>& ClosingHook() {
+    static auto* const hook = new std::function<void()>;
+    return *hook;
 }
 
 bool BindRaw(sqlite3_stmt* statement, int index, const QVariant& value) {
@@ -176,7 +170,24 @@ bool OpenDatabase(QString* error) {
     return true;
 }
 
+// Qt's driver uses the system's libsqlite3 too, so its handle is SQLite's own.
+sqlite3* RawConnection() {
+    const QSqlDatabase db = gConn();
+    if (!db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+void SetConnectionClosingHook(std::function<void()> hook) {
+    ClosingHook() = std::move(hook);
+}
+
 void CloseDatabase() {
+    if (const std::function<void()>& hook = ClosingHook())
+        hook();
     ClearPreparedCache();
     if (QSqlDatabase::contains(kConnectionName)) {
         {

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 #include <optional>
 
 // The one connection of the program. Opened by start-up; lives until the process ends.
@@ -20,6 +22,13 @@ QSqlDatabase gConn();
 bool OpenDatabase(QString* error);
 // Drops the connection; start-up never calls it, tests do between cases.
 void CloseDatabase();
+// SQLite's own handle of the shared connection, or null when it is not open. Valid until CloseDatabase.
+struct sqlite3;
+sqlite3* RawConnection();
+// Runs at the start of every CloseDatabase: whatever holds SQLite's objects on the shared connection from
+// one event to the next (the daily backup made in steps) lets go of them there. One hook; an empty function
+// removes it.
+void SetConnectionClosingHook(std::function<void()> hook);
 
 // The full path of the database file.
 QString DatabasePath();

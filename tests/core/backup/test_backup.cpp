@@ -8,6 +8,7 @@
 #include "reminders/clsRemind.h"
 #include "store/Database.h"
 #include "store/IniFile.h"
+#include "store/Setup.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -39,6 +40,13 @@ bool AddRemind(const QString& id, const QDate& day, const QString& text) {
 qint64 CountOf(const QString& table) {
     const std::optional<RecordSet> rows = Select(QStringLiteral("select count(*) from %1").arg(table));
     return rows ? rows->rows.first().value(0).toLongLong() : -1;
+}
+
+// The backup made in steps goes on from the event loop; nothing else posts events here, so waiting for
+// the next one never hangs while it runs.
+void WaitForTheDailyBackup() {
+    while (DailyBackupRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 QStringList BackupFiles() {
@@ -328,8 +336,149 @@ private Q_SLOTS:
     void startupMakesTodaysBackup() {
         TestServices services;
         QVERIFY(RunStartup());
+        WaitForTheDailyBackup();
         QVERIFY(QFile::exists(BackupFolder() + QStringLiteral("/dat-2009-03-15.db")));
         QVERIFY(!services.host.calls.contains(QStringLiteral("SetTrayTip")));
+    }
+
+    void noBackupBeforeThePasswordPasses() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QVERIFY(SetSetup(QStringLiteral("IsSetupPassword"), QStringLiteral("1")));
+        CloseDatabase();
+        services.host.passwordPassed = false;
+        QVERIFY(!RunStartup());
+        QVERIFY(!DailyBackupRunning());
+        QVERIFY(BackupFiles().isEmpty());
+    }
+
+    // The start-up backup runs from the event loop a few pages at a time; rows written between its steps
+    // are in the copy too, and the copy is whole.
+    void backupInStepsMakesAWholeCheckedCopy() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QVERIFY(AddRemind(QStringLiteral("before"), kDay, QStringLiteral("x")));
+        // Thousands of pages, more than one step copies.
+        QCOMPARE(Execute(QStringLiteral("insert into pSetup (SetupName, SetupValue) values ('Big', ?)"),
+                         {QByteArray(32 * 1024 * 1024, 'b')}),
+                 1);
+        QVERIFY(Write(NoteFilePath(), "note\r\n"));
+
+        StartDailyBackup(kDay);
+        QVERIFY(DailyBackupRunning());
+        // The companions are copied at once.
+        QCOMPARE(Bytes(BackupFolder() + QStringLiteral("/Note-2009-03-15.dat")), QByteArray("note\r\n"));
+        QCoreApplication::processEvents();
+        QVERIFY(DailyBackupRunning());
+        const QString copy = BackupFolder() + QStringLiteral("/dat-2009-03-15.db");
+        QVERIFY(!QFile::exists(copy));
+        QVERIFY(QFile::exists(copy + QStringLiteral(".part")));
+
+        QVERIFY(AddRemind(QStringLiteral("meanwhile"), kDay, QStringLiteral("x")));
+        QVERIFY(DelByKey(QStringLiteral("pSetup"), QStringLiteral("SetupName"), QStringLiteral("Big")));
+        WaitForTheDailyBackup();
+
+        QString error;
+        QVERIFY2(CheckBackup(copy, &error), qPrintable(error));
+        QVERIFY(!QFile::exists(copy + QStringLiteral(".part")));
+        const QList<BackupInfo> list = ListBackups();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().reminders, 2);
+        QVERIFY(services.host.trayTip.isEmpty());
+    }
+
+    // Quitting, or the connection closing (a restore), while the copy is half made: no half file stays,
+    // and the next backup makes the day whole.
+    void stoppingABackupInStepsLeavesNoHalfFile_data() {
+        QTest::addColumn<bool>("quit");
+        QTest::newRow("quitting") << true;
+        QTest::newRow("the connection closes") << false;
+    }
+    void stoppingABackupInStepsLeavesNoHalfFile() {
+        QFETCH(bool, quit);
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QCOMPARE(Execute(QStringLiteral("insert into pSetup (SetupName, SetupValue) values ('Big', ?)"),
+                         {QByteArray(32 * 1024 * 1024, 'b')}),
+                 1);
+        QVERIFY(Write(NoteFilePath(), "note\r\n"));
+        StartDailyBackup(kDay);
+        QCoreApplication::processEvents();
+        QVERIFY(DailyBackupRunning());
+        QVERIFY(QFile::exists(BackupFolder() + QStringLiteral("/dat-2009-03-15.db.part")));
+
+        if (quit) {
+            QuitApp();
+            QVERIFY(services.host.calls.contains(QStringLiteral("ExitProcess(0)")));
+        } else {
+            CloseDatabase();
+        }
+        QVERIFY(!DailyBackupRunning());
+        QCoreApplication::processEvents();
+        QCOMPARE(BackupFiles(), QStringList());
+
+        QVERIFY(services.OpenDatabase());
+        QVERIFY(MakeDailyBackup(kDay));
+        QVERIFY(CheckBackup(BackupFolder() + QStringLiteral("/dat-2009-03-15.db")));
+    }
+
+    // What a backup cut short by a crash leaves goes at the next backup, made at once or in steps; what is
+    // not of that form stays.
+    void leftoversOfACrashGoAtTheNextBackup_data() {
+        QTest::addColumn<QStringList>("leftovers");
+        QTest::addColumn<bool>("stepped");
+        const QList<std::pair<const char*, QStringList>> rows = {
+            {"part of today's copy", {"dat-2009-03-15.db.part"}},
+            {"part of an older day with its journal",
+             {"dat-2009-03-02.db.part", "dat-2009-03-02.db.part-journal"}},
+            {"part of a copy kept by a restore", {"dat-before-restore-20090314-101010.db.part"}},
+            {"a companion's save cut short", {"Note-2009-03-14.dat.Ab12Cd", "config-2009-03-14.ini.x9Y8z7"}},
+            {"companions without their database", {"Note-2009-03-03.dat", "config-2009-03-03.ini"}},
+            {"an eighth day", {"dat-2009-03-01.db", "Note-2009-03-01.dat", "config-2009-03-01.ini"}},
+        };
+        for (const auto& [name, files] : rows) {
+            QTest::addRow("%s, at once", name) << files << false;
+            QTest::addRow("%s, in steps", name) << files << true;
+        }
+    }
+    void leftoversOfACrashGoAtTheNextBackup() {
+        QFETCH(QStringList, leftovers);
+        QFETCH(bool, stepped);
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QVERIFY(Write(NoteFilePath(), "note\r\n"));
+        QVERIFY(WriteIni(QStringLiteral("Key"), QStringLiteral("value")));
+        // Six whole days before today.
+        for (int i = 6; i >= 1; --i)
+            QVERIFY(MakeDailyBackup(kDay.addDays(-i)));
+        const QByteArray database = Bytes(BackupFolder() + QStringLiteral("/dat-2009-03-14.db"));
+        for (const QString& name : leftovers)
+            QVERIFY(Write(BackupFolder() + QLatin1Char('/') + name,
+                          name.startsWith(QLatin1String("dat-")) ? database : QByteArray("left\r\n")));
+        // Files of the user's own, and a kept copy of a restore, are no leftovers.
+        const QStringList others = {"readme.txt", "Note-2009-03-14.dat.bak",
+                                    "dat-before-restore-20090314-101010.db",
+                                    "Note-before-restore-20090314-101010.dat"};
+        for (const QString& name : others)
+            QVERIFY(Write(BackupFolder() + QLatin1Char('/') + name, "mine"));
+
+        if (stepped) {
+            StartDailyBackup(kDay);
+            WaitForTheDailyBackup();
+        } else {
+            QVERIFY(MakeDailyBackup(kDay));
+        }
+
+        QStringList expected = others;
+        for (int i = 6; i >= 0; --i) {
+            const QString tag = kDay.addDays(-i).toString(QStringLiteral("yyyy-MM-dd"));
+            expected << QStringLiteral("dat-%1.db").arg(tag) << QStringLiteral("Note-%1.dat").arg(tag)
+                     << QStringLiteral("config-%1.ini").arg(tag);
+        }
+        expected.sort();
+        QCOMPARE(BackupFiles(), expected);
+        QCOMPARE(ListBackups().size(), kBackupDaysKept);
+        QVERIFY(CheckBackup(BackupFolder() + QStringLiteral("/dat-2009-03-15.db")));
     }
 
     void failedBackupShowsInTheTrayTipOnceAndNeverInAMessageBox() {
