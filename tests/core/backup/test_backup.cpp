@@ -347,7 +347,9 @@ private Q_SLOTS:
         QVERIFY(SetSetup(QStringLiteral("IsSetupPassword"), QStringLiteral("1")));
         CloseDatabase();
         services.host.passwordPassed = false;
-        QVERIFY(!RunStartup());
+        // Leaving the prompt is the user's own quit: start-up ends without an error, having made nothing.
+        QVERIFY(RunStartup());
+        QVERIFY(services.host.calls.contains(QStringLiteral("ExitProcess(0)")));
         QVERIFY(!DailyBackupRunning());
         QVERIFY(BackupFiles().isEmpty());
     }
