@@ -1,7 +1,6 @@
 #include "backup/Backup.h"
 
 #include "mainwindow/Notes.h"
-#include "reminders/TodayReminds.h"
 #include "services/AppHost.h"
 #include "services/Clock.h"
 #include "services/ErrorOut.h"
