@@ -3,7 +3,9 @@
 // time, through the window system as a keyboard and a mouse deliver them:
 //   "Tab", "Return", "Space", "Escape"  a key pressed and let go
 //   "click:<object name>"                a left click in the middle of that control of the prompt
+//   "wait:<path>"                        nothing until that file exists (the test says when to go on)
 #include <QApplication>
+#include <QFile>
 #include <QGenericPlugin>
 #include <QGuiApplication>
 #include <QStringList>
@@ -32,6 +34,11 @@ private:
             return;
         }
         const QString step = steps_.takeFirst();
+        if (step.startsWith(QLatin1String("wait:"))) {
+            if (!QFile::exists(step.mid(5)))
+                steps_.prepend(step);
+            return;
+        }
         if (step.startsWith(QLatin1String("click:"))) {
             Click(window, step.mid(6));
             return;

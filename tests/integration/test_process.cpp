@@ -205,50 +205,32 @@ private Q_SLOTS:
     }
 
     // While the first start waits at its password prompt, a second start must bring up nothing of the
-    // data: the first holds the request, and quitting at the prompt drops it. A main window built behind
-    // the prompt would have shown the to-do list and today's reminders, and at quitting written its empty
-    // rows over the note file.
+    // data: the first holds the request until the password has passed, and drops it when the prompt ends the
+    // program. A main window built behind the prompt showed the to-do list and today's reminders, and, built
+    // before start-up read the note file, wrote its empty rows over it at quitting.
+    void secondStartDuringThePasswordPromptShowsNothing_data() {
+        QTest::addColumn<bool>("logIn");
+        QTest::newRow("the prompt is left") << false;
+        QTest::newRow("logged in, then quit") << true;
+    }
     void secondStartDuringThePasswordPromptShowsNothing() {
+        QFETCH(bool, logIn);
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        const QProcessEnvironment env = PrivateEnvironment(home.path());
-        RegisterControls(env);
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(MakeHomeWithPassword(home.path()));
         const QString folder = home.path() + QStringLiteral("/data/Quillon/data");
-
-        // A first run makes the database; the password and the data go in while no Quillon runs.
-        {
-            QProcess once;
-            once.setProcessEnvironment(env);
-            once.start(QStringLiteral(QUILLON_BINARY), QStringList());
-            QVERIFY(once.waitForStarted());
-            QVERIFY(WaitForFile(folder + QStringLiteral("/dat.db"), once));
-            QVERIFY(WaitForFile(home.path() + QStringLiteral("/runtime/Quillon.socket"), once));
-            ::kill(static_cast<pid_t>(once.processId()), SIGTERM);
-            QVERIFY(once.waitForFinished(60000));
-        }
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("prepare"));
-            db.setDatabaseName(folder + QStringLiteral("/dat.db"));
-            QVERIFY(db.open());
-            QSqlQuery query(db);
-            QVERIFY(query.exec(
-                QStringLiteral("delete from pSetup where SetupName in ('IsSetupPassword', 'pw')")));
-            QVERIFY(query.exec(QStringLiteral("insert into pSetup (SetupName, SetupValue) values "
-                                              "('IsSetupPassword', '1'), ('pw', 'secret')")));
-            query = QSqlQuery();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("prepare"));
         const QByteArray notes("\xc2\xf2\xc5\xa3\xc4\xcc\r\n\xbf\xaa\xbb\xe1\r\n");
         {
             QFile note(folder + QStringLiteral("/Note.dat"));
             QVERIFY(note.open(QIODevice::WriteOnly | QIODevice::Truncate));
             QCOMPARE(note.write(notes), notes.size());
         }
-        // The socket file is the sign that the next start listens; none may stay from the first run.
-        QFile::remove(home.path() + QStringLiteral("/runtime/Quillon.socket"));
+        QProcessEnvironment env = PrivateEnvironment(home.path());
+        // No password is stored, so an empty one passes: Enter logs in once the test says so.
+        const QString go = home.path() + QStringLiteral("/go");
+        env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(QUILLON_TEST_PLUGINS));
+        env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("quillonloginkeys"));
+        env.insert(QStringLiteral("QUILLON_TEST_LOGIN"), QStringLiteral("wait:%1 Return").arg(go));
 
         QProcess first;
         first.setProcessEnvironment(env);
@@ -263,21 +245,30 @@ private Q_SLOTS:
         second.start(QStringLiteral(QUILLON_BINARY), QStringList());
         QVERIFY(second.waitForFinished(60000));
         QCOMPARE(second.exitCode(), 0);
-
         QByteArray told = ReadUntil(first, "asked to show the main window");
         QVERIFY2(told.contains("asked to show the main window"), told.constData());
         QCOMPARE(first.state(), QProcess::Running);
 
-        // Quitting at the prompt: the held request is dropped, and nothing was built that could write.
+        if (logIn) {
+            QFile(go).open(QIODevice::WriteOnly);
+            // Past the password, with the data loaded, the request is served (checked below).
+            told += ReadUntil(first, "showing the main window");
+        }
         ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
         QVERIFY(first.waitForFinished(60000));
         QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
+
         QFile note(folder + QStringLiteral("/Note.dat"));
         QVERIFY(note.open(QIODevice::ReadOnly));
-        QCOMPARE(note.readAll(), notes);
+        const QByteArray after = note.readAll();
+        if (logIn) // the main window writes the entries back, with its empty rows up to nine
+            QCOMPARE(after, notes + QByteArray("\r\n").repeated(7));
+        else
+            QCOMPARE(after, notes);
         told += first.readAllStandardError();
         QVERIFY2(told.contains("held until start-up has passed"), told.constData());
-        QVERIFY2(!told.contains("showing the main window"), told.constData());
+        QCOMPARE(told.contains("showing the main window a later start asked for"), logIn);
     }
 
 private:
