@@ -922,7 +922,11 @@ std::optional<ImportSummary> ApplyCalendarImport(const CalendarImport& calendar,
             continue;
         }
         QList<CalendarRemindRow> rows = remind.rows;
-        const QStringList ids = GetNewIDs(int(rows.size()));
+        // Read inside the transaction: no other Quillon can store a row between this and the insert.
+        const QStringList ids =
+            GetNewRowIDs(QStringLiteral("tRemind"), QStringLiteral("RemindID"), int(rows.size()), &reason);
+        if (ids.size() != rows.size())
+            return fail(reason);
         for (qsizetype i = 0; i < rows.size(); ++i) {
             CalendarRemindRow& row = rows[i];
             row.RemindID = ids.at(i);
@@ -948,7 +952,10 @@ std::optional<ImportSummary> ApplyCalendarImport(const CalendarImport& calendar,
             continue;
         }
         CalendarTaskRow row = task.row;
-        row.task.TaskID = GetNewID();
+        const QStringList ids = GetNewRowIDs(QStringLiteral("tTask"), QStringLiteral("TaskID"), 1, &reason);
+        if (ids.isEmpty())
+            return fail(reason);
+        row.task.TaskID = ids.constFirst();
         if (!InsertTaskRow(row, &reason) || !SaveCalendarVersion(task.uid, task.version, &reason))
             return fail(reason);
         ++summary.tasks;

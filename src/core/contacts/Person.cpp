@@ -2,8 +2,6 @@
 
 #include "services/ErrorOut.h"
 
-#include <QDateTime>
-
 namespace {
 const QString kSelectPersons = QStringLiteral("select * from bus_person where %1 order by personName");
 
@@ -59,38 +57,6 @@ QList<QPair<QString, QVariant>> WrittenColumns(const cPersonFields& fields) {
     return columns;
 }
 
-bool PersonExists(const QString& id) {
-    const std::optional<RecordSet> found =
-        Select(QStringLiteral("select 1 from bus_person where personID = ?"), {id});
-    return found && !found->IsEmpty();
-}
-
-// The identifier after `id`: the next number of its second, or the first of the next second.
-QString NextPersonID(const QString& id) {
-    const QString format = QStringLiteral("yyyyMMddHHmmss");
-    QDateTime second = QDateTime::fromString(id.left(14), format);
-    int counter = id.mid(14).toInt();
-    if (!second.isValid())
-        return QString();
-    if (++counter > 999) {
-        second = second.addSecs(1);
-        counter = 1;
-    }
-    return second.toString(format) + QStringLiteral("%1").arg(counter, 3, 10, QLatin1Char('0'));
-}
-
-// A new identifier no contact has. The clock's counter wraps after 999 within a second, which an import
-// reaches; an identifier already taken is then followed by the one after the largest stored.
-QString NewPersonID() {
-    const QString id = GetNewID();
-    if (!PersonExists(id))
-        return id;
-    const std::optional<RecordSet> largest = Select(QStringLiteral("select max(personID) from bus_person"));
-    QString after = largest && !largest->IsEmpty() ? NullToText(largest->rows.first().value(0)) : QString();
-    if (after < id)
-        after = id;
-    return NextPersonID(after);
-}
 } // namespace
 
 const QStringList& PersonColumns() {
@@ -155,24 +121,35 @@ std::optional<RecordSet> cPerson::GetSubjection() const {
 }
 
 QString cPerson::AddPerson(const cPersonFields& fields, QString* error) const {
-    const QString id = NewPersonID();
     QStringList names = {QStringLiteral("personID")};
-    QVariantList values = {id};
+    QVariantList values = {QString()};
     for (const auto& column : WrittenColumns(fields)) {
         names.append(column.first);
         values.append(column.second);
     }
     QStringList marks;
     marks.fill(QStringLiteral("?"), names.size());
-    QSqlError sqlError;
-    const int rows = Execute(QStringLiteral("insert into bus_person (%1) values (%2)")
-                                 .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                             values, &sqlError);
-    if (rows != 1) {
-        SetError(error, ErrorText(sqlError));
-        return QString();
+    const QString statement = QStringLiteral("insert into bus_person (%1) values (%2)")
+                                  .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    // Larger than every stored identifier; one that another Quillon took meanwhile is passed on the next try.
+    for (int attempt = 0;; ++attempt) {
+        QString idError;
+        const QStringList ids =
+            GetNewRowIDs(QStringLiteral("bus_person"), QStringLiteral("personID"), 1, &idError);
+        if (ids.isEmpty()) {
+            SetError(error, idError);
+            return QString();
+        }
+        values[0] = ids.constFirst();
+        QSqlError sqlError;
+        if (Execute(statement, values, &sqlError) == 1)
+            return ids.constFirst();
+        if (attempt >= kNewIDRetries ||
+            !RowIDExists(QStringLiteral("bus_person"), QStringLiteral("personID"), ids.constFirst())) {
+            SetError(error, ErrorText(sqlError));
+            return QString();
+        }
     }
-    return id;
 }
 
 cPerson::UpdateResult cPerson::UpdatePerson(const QString& id, const cPersonFields& fields,

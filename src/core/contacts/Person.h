@@ -65,7 +65,7 @@ public:
     // them (first) and the caller skips them.
     std::optional<RecordSet> GetSubjection() const;
 
-    // Inserts a contact with a new identifier (one no stored contact has, even when more than 999 are
+    // Inserts a contact with a new identifier (larger than every stored one, even when more than 999 are
     // added within a second) and returns it; the empty text when nothing was written,
     // with the database's description in `error`. Shows nothing.
     QString AddPerson(const cPersonFields& fields, QString* error = nullptr) const;

@@ -246,49 +246,69 @@ QString clsRemind::Add(const QString& RemindType, const QTime& RemindTime, const
     const QChar kind = RemindKindOf(type);
     const bool single = kind == QChar(RemindKind::Once) || kind == QChar(RemindKind::AtStartup);
     const int rows = single ? 1 : std::max(1, RemindCountOf(type));
-    const QStringList ids = GetNewIDs(rows);
-    const QString& firstID = ids.constFirst();
-    const QString groupID = single ? QString() : firstID;
-
-    Transaction transaction;
-    if (!transaction.IsOpen()) {
-        SetError(error, ErrorText(gConn().lastError()));
-        return QString();
-    }
-    // The values every row shares are bound once; each row binds only its identifier and its day.
-    static const QString statement = QStringLiteral(
-        "insert into tRemind (RemindID, GroupID, RemindType, RemindTime, RemindDate, IsShowForm, FormType, "
-        "RemindText, WorkType, WorkText, SoundFile, IsTask, pcSound, TypeValue, RemindAssort, UID) "
-        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    constexpr int kIdValue = 1;
-    constexpr int kDayValue = 5;
-    QString statementError;
-    sqlite3_stmt* insert =
-        PreparedStatement(statement,
-                          {firstID, groupID, type, StoredMinute(RemindTime), StoredDay(startDay), IsShowForm,
-                           FormType, RemindText, WorkType, WorkText, SoundFile, IsTask, pcSound, TypeValue,
-                           RemindAssort, NewCalendarUid()},
-                          &statementError);
-    if (insert == nullptr) {
-        SetError(error, statementError);
-        return QString();
-    }
-    for (int i = 0; i < rows; ++i) {
-        const bool bound =
-            i == 0 || (BindStatementValue(insert, kIdValue, ids.at(i)) &&
-                       BindStatementValue(insert, kDayValue, StoredDay(SeriesDay(kind, startDay, i))));
-        if (!bound || sqlite3_step(insert) != SQLITE_DONE) {
-            SetError(error, StatementError(insert));
-            sqlite3_reset(insert);
-            return QString(); // the transaction rolls back: no part of the series stays
+    // Another Quillon (a second start, a command line) may take an identifier between the reading of the
+    // largest stored one and the insert: the whole series is then tried again with the next ones.
+    for (int attempt = 0;; ++attempt) {
+        QString idError;
+        const QStringList ids =
+            GetNewRowIDs(QStringLiteral("tRemind"), QStringLiteral("RemindID"), rows, &idError);
+        if (ids.isEmpty()) {
+            SetError(error, idError);
+            return QString();
         }
-        sqlite3_reset(insert);
+        const QString& firstID = ids.constFirst();
+        const QString groupID = single ? QString() : firstID;
+
+        Transaction transaction;
+        if (!transaction.IsOpen()) {
+            SetError(error, ErrorText(gConn().lastError()));
+            return QString();
+        }
+        // The values every row shares are bound once; each row binds only its identifier and its day.
+        static const QString statement = QStringLiteral(
+            "insert into tRemind (RemindID, GroupID, RemindType, RemindTime, RemindDate, IsShowForm, "
+            "FormType, RemindText, WorkType, WorkText, SoundFile, IsTask, pcSound, TypeValue, RemindAssort, "
+            "UID) "
+            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        constexpr int kIdValue = 1;
+        constexpr int kDayValue = 5;
+        QString statementError;
+        sqlite3_stmt* insert =
+            PreparedStatement(statement,
+                              {firstID, groupID, type, StoredMinute(RemindTime), StoredDay(startDay),
+                               IsShowForm, FormType, RemindText, WorkType, WorkText, SoundFile, IsTask,
+                               pcSound, TypeValue, RemindAssort, NewCalendarUid()},
+                              &statementError);
+        if (insert == nullptr) {
+            SetError(error, statementError);
+            return QString();
+        }
+        bool retry = false;
+        for (int i = 0; i < rows; ++i) {
+            const bool bound =
+                i == 0 || (BindStatementValue(insert, kIdValue, ids.at(i)) &&
+                           BindStatementValue(insert, kDayValue, StoredDay(SeriesDay(kind, startDay, i))));
+            if (!bound || sqlite3_step(insert) != SQLITE_DONE) {
+                const QString failed = StatementError(insert);
+                sqlite3_reset(insert);
+                retry = bound && attempt < kNewIDRetries &&
+                        RowIDExists(QStringLiteral("tRemind"), QStringLiteral("RemindID"), ids.at(i));
+                if (!retry) {
+                    SetError(error, failed);
+                    return QString(); // the transaction rolls back: no part of the series stays
+                }
+                break;
+            }
+            sqlite3_reset(insert);
+        }
+        if (retry)
+            continue; // rolled back as the transaction goes out of scope
+        if (!transaction.Commit()) {
+            SetError(error, ErrorText(gConn().lastError()));
+            return QString();
+        }
+        return firstID;
     }
-    if (!transaction.Commit()) {
-        SetError(error, ErrorText(gConn().lastError()));
-        return QString();
-    }
-    return firstID;
 }
 
 bool clsRemind::Update(const QString& RemindID, const QString& RemindType, const QTime& RemindTime,

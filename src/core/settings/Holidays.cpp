@@ -246,7 +246,18 @@ bool SaveHolidays(const QList<Holiday>& holidays, QString* error) {
         }
         // A holiday whose row went away meanwhile is added again rather than lost.
         if (holiday.HolidayID.isEmpty() || affected == 0) {
-            const QString id = holiday.HolidayID.isEmpty() ? GetNewID() : holiday.HolidayID;
+            // Read inside the transaction: no other Quillon can store a holiday between this and the insert.
+            QString id = holiday.HolidayID;
+            if (id.isEmpty()) {
+                QString idError;
+                const QStringList ids =
+                    GetNewRowIDs(QStringLiteral("tHoliday"), QStringLiteral("HolidayID"), 1, &idError);
+                if (ids.isEmpty()) {
+                    SetError(error, idError);
+                    return false;
+                }
+                id = ids.constFirst();
+            }
             affected =
                 Execute(QStringLiteral("insert into tHoliday (HolidayID, HolidayName, IsLunar, HolidayMonth, "
                                        "HolidayDay, IsLeapMonth, RemindDays) values (?, ?, ?, ?, ?, ?, ?)"),

@@ -1,6 +1,7 @@
 #include "store/Database.h"
 
 #include "services/Clock.h"
+#include "services/ErrorOut.h"
 #include "services/MessageBox.h"
 #include "services/ProgramFolder.h"
 #include "store/Schema.h"
@@ -9,8 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QTimeZone>
 
 #include <sqlite3.h>
 
@@ -45,6 +48,12 @@ void ClearPreparedCache() {
 std::function<void()>& ClosingHook() {
     static auto* const hook = new std::function<void()>;
     return *hook;
+}
+
+// A table or column name that can go into a statement as it is.
+bool IsPlainName(const QString& name) {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return identifier.match(name).hasMatch();
 }
 
 bool BindRaw(sqlite3_stmt* statement, int index, const QVariant& value) {
@@ -114,6 +123,7 @@ bool CheckWritable(const QString& path, QString* error) {
         *error = QStringLiteral("数据库 %1 无法使用：%2").arg(path, ErrorText(sqlError));
     return false;
 }
+
 } // namespace
 
 QString ErrorText(const QSqlError& error) {
@@ -307,8 +317,7 @@ int Execute(const QString& statement, const QVariantList& values, QSqlError* err
 }
 
 bool DelByKey(const QString& table, const QString& keyColumn, const QString& keyValue) {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!identifier.match(table).hasMatch() || !identifier.match(keyColumn).hasMatch())
+    if (!IsPlainName(table) || !IsPlainName(keyColumn))
         return false;
     const QString statement = QStringLiteral("delete from \"%1\" where \"%2\" = ?").arg(table, keyColumn);
     return Execute(statement, {keyValue}) >= 0;
@@ -320,38 +329,168 @@ QString NullToText(const QVariant& value) {
     return value.toString();
 }
 
+namespace {
+// The identifiers' time part is the wall clock's digits; it is counted in UTC so that adding a second never
+// falls into a daylight-saving gap.
+QDateTime WallSecond(const QDateTime& now) {
+    const QTime time = now.time();
+    return QDateTime(now.date(), QTime(time.hour(), time.minute(), time.second()), QTimeZone::utc());
+}
+
+// The time part and counter of an identifier of 17 digits whose time is a real one.
+bool SplitID(QStringView id, QDateTime* second, int* counter) {
+    if (id.size() != 17)
+        return false;
+    for (const QChar c : id) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    const auto number = [&id](qsizetype from, qsizetype digits) { return id.mid(from, digits).toInt(); };
+    const QDate day(number(0, 4), number(4, 2), number(6, 2));
+    const int hour = number(8, 2);
+    const int minute = number(10, 2);
+    const int secs = number(12, 2);
+    if (!day.isValid() || !QTime::isValid(hour, minute, secs))
+        return false;
+    *second = QDateTime(day, QTime(hour, minute, secs), QTimeZone::utc());
+    *counter = number(14, 3);
+    return true;
+}
+
+QString TimePart(const QDateTime& second) {
+    return second.toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+// One counter for the whole run, not tied to the second, and the last identifier made from it.
+struct NewIDState {
+    QMutex mutex;
+    QDateTime last; // its time part; invalid before the first
+    int counter = 0;
+};
+NewIDState& IDState() {
+    static NewIDState state;
+    return state;
+}
+} // namespace
+
 QString GetNewID() {
-    return GetNewIDs(1).constFirst();
+    return GetNewIDsAfter(1, QString()).constFirst();
 }
 
 QStringList GetNewIDs(int count) {
-    // One counter for the whole run; it is not tied to the second. The time part never goes back (the clock
-    // may), and where the counter wraps within one second it moves on by a second, so every identifier is
-    // greater than the one before and a thousand adds in one second do not meet an identifier already used.
-    static qint16 counter = 0;
-    static QDateTime last;
-    QDateTime second = Now();
-    second = second.addMSecs(-second.time().msec());
-    if (!last.isValid() || second > last)
-        last = second;
+    return GetNewIDsAfter(count, QString());
+}
+
+QStringList GetNewIDsAfter(int count, const QString& largestStored) {
+    QDateTime floorSecond;
+    int floorCounter = 0;
+    const bool hasFloor = SplitID(largestStored, &floorSecond, &floorCounter);
+    const QDateTime now = WallSecond(Now());
+
+    NewIDState& state = IDState();
+    const QMutexLocker lock(&state.mutex);
     QStringList ids;
     ids.reserve(count);
-    // The time part is written again only where it moves on.
-    QString prefix = last.toString(QStringLiteral("yyyyMMddHHmmss"));
+    QDateTime prefixOf;
+    QString prefix;
     for (int i = 0; i < count; ++i) {
-        if (counter >= 999) {
-            counter = 0;
-            if (second <= last) {
-                last = last.addSecs(1);
-                prefix = last.toString(QStringLiteral("yyyyMMddHHmmss"));
+        int counter = state.counter >= 999 ? 1 : state.counter + 1;
+        // The time part never goes back, whatever the clock does; a counter that wraps within the second of
+        // the identifier before moves it on by a second.
+        QDateTime second = state.last.isValid() && state.last > now ? state.last : now;
+        if (state.last.isValid() && second == state.last && counter <= state.counter)
+            second = second.addSecs(1);
+        // An identifier stored earlier (by a run before this one, or with the clock set later) is passed.
+        if (hasFloor && (second < floorSecond || (second == floorSecond && counter <= floorCounter))) {
+            second = floorSecond;
+            counter = floorCounter + 1;
+            if (counter > 999) {
+                counter = 1;
+                second = second.addSecs(1);
             }
         }
-        ++counter;
+        state.last = second;
+        state.counter = counter;
+        if (second != prefixOf) {
+            prefixOf = second;
+            prefix = TimePart(second);
+        }
         const char16_t digits[3] = {char16_t(u'0' + counter / 100), char16_t(u'0' + counter / 10 % 10),
                                     char16_t(u'0' + counter % 10)};
-        ids.append(prefix + QStringView(digits, 3).toString());
+        QString id = prefix;
+        id.append(QStringView(digits, 3));
+        ids.append(id);
     }
     return ids;
+}
+
+std::optional<QString> LargestStoredID(const QString& table, const QString& keyColumn, sqlite3* connection,
+                                       QString* error) {
+    if (!IsPlainName(table) || !IsPlainName(keyColumn)) {
+        SetError(error, QStringLiteral("无效的表名或列名：%1.%2").arg(table, keyColumn));
+        return std::nullopt;
+    }
+    sqlite3* db = connection ? connection : RawConnection();
+    if (db == nullptr) {
+        SetError(error, QStringLiteral("数据库没有打开。"));
+        return std::nullopt;
+    }
+    // Newest first through the key's index, from the largest text 17 digits can make: the first row in the
+    // form is read and the rest is never touched. A key of another form (letters, another length, a time that
+    // is none) is passed over.
+    const QByteArray statement =
+        QStringLiteral("select \"%2\" from \"%1\" where \"%2\" between '00000000000000000' and "
+                       "'99999999999999999' and length(\"%2\") = 17 and \"%2\" not glob '*[^0-9]*' "
+                       "order by \"%2\" desc")
+            .arg(table, keyColumn)
+            .toUtf8();
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(db, statement.constData(), int(statement.size()), &query, nullptr) != SQLITE_OK) {
+        SetError(error, QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_finalize(query);
+        return std::nullopt;
+    }
+    QString largest;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(query)) == SQLITE_ROW) {
+        const QString id = QString::fromUtf8(ColumnBytes(query, 0));
+        QDateTime second;
+        int counter = 0;
+        if (SplitID(id, &second, &counter)) {
+            largest = id;
+            step = SQLITE_DONE;
+            break;
+        }
+    }
+    if (step != SQLITE_DONE) {
+        SetError(error, QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_finalize(query);
+        return std::nullopt;
+    }
+    sqlite3_finalize(query);
+    return largest;
+}
+
+QStringList GetNewRowIDs(const QString& table, const QString& keyColumn, int count, QString* error) {
+    const std::optional<QString> largest = LargestStoredID(table, keyColumn, nullptr, error);
+    if (!largest)
+        return QStringList();
+    return GetNewIDsAfter(count, *largest);
+}
+
+bool RowIDExists(const QString& table, const QString& keyColumn, const QString& id) {
+    if (!IsPlainName(table) || !IsPlainName(keyColumn))
+        return false;
+    const std::optional<RecordSet> found =
+        Select(QStringLiteral("select 1 from \"%1\" where \"%2\" = ?").arg(table, keyColumn), {id});
+    return found && !found->IsEmpty();
+}
+
+void ResetNewIDs() {
+    NewIDState& state = IDState();
+    const QMutexLocker lock(&state.mutex);
+    state.last = QDateTime();
+    state.counter = 0;
 }
 
 QString ReplaceLoneSurrogates(const QString& text) {

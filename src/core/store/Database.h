@@ -86,11 +86,33 @@ QString NullToText(const QVariant& value);
 
 // "yyyyMMddHHmmss" of the clock's now, followed by a program-wide counter 001..999 that wraps. Each one is
 // greater than the one before: the time part never goes back, and moves on by a second where the counter
-// wraps within the same second.
+// wraps within the same second. Safe to call from any thread.
 QString GetNewID();
 // `count` identifiers at once, the same as that many calls of GetNewID in a row, with the clock read once:
 // what a series of rows takes.
 QStringList GetNewIDs(int count);
+// The same, each also greater than `largestStored`, an identifier already stored (ignored when it is empty
+// or not 17 digits with a valid time): where the clock or the counter would come out at or below it, the
+// time part and the counter go on from it, so the 17-character form stays.
+QStringList GetNewIDsAfter(int count, const QString& largestStored);
+// The largest identifier of 17 digits with a valid time in the key column `keyColumn` of `table` on
+// `connection` (SQLite's handle; the shared connection's when null), read through the key's index; the
+// empty text when there is none. None on a database error, with the description in `error`.
+struct sqlite3;
+std::optional<QString> LargestStoredID(const QString& table, const QString& keyColumn,
+                                       sqlite3* connection = nullptr, QString* error = nullptr);
+// `count` new identifiers for rows of `table`: GetNewIDsAfter the largest stored in `keyColumn`, so a new
+// row never meets one stored before, whatever the clock did or a run before this one made. Empty on a
+// database error, with the description in `error`.
+QStringList GetNewRowIDs(const QString& table, const QString& keyColumn, int count, QString* error = nullptr);
+// True when a row of `table` holds `id` in `keyColumn`: after an insert failed, whether another Quillon took
+// that identifier meanwhile, so the insert is tried again with the next one.
+bool RowIDExists(const QString& table, const QString& keyColumn, const QString& id);
+// How often an insert that met an identifier taken meanwhile is tried again with a new one.
+inline constexpr int kNewIDRetries = 3;
+// Forgets the counter and the last identifier made, as a new process starts without them; tests stand for
+// a restart with it.
+void ResetNewIDs();
 
 // The text with every UTF-16 surrogate that has no partner replaced by U+FFFD.
 QString ReplaceLoneSurrogates(const QString& text);

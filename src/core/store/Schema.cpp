@@ -317,10 +317,19 @@ bool PrepareSchema(QString* error) {
     }
     // Version 2 brought the holidays: a new database and one of version 1 start with the usual ones.
     if (userVersion < 2) {
-        for (const Holiday& holiday : DefaultHolidays()) {
+        const QList<Holiday> holidays = DefaultHolidays();
+        QString idError;
+        const QStringList ids = GetNewRowIDs(QStringLiteral("tHoliday"), QStringLiteral("HolidayID"),
+                                             int(holidays.size()), &idError);
+        if (ids.size() != holidays.size()) {
+            SetError(error, idError);
+            return false;
+        }
+        for (qsizetype i = 0; i < holidays.size(); ++i) {
+            const Holiday& holiday = holidays.at(i);
             if (Execute(QStringLiteral("insert into tHoliday (HolidayID, HolidayName, IsLunar, HolidayMonth, "
                                        "HolidayDay, IsLeapMonth, RemindDays) values (?, ?, ?, ?, ?, ?, ?)"),
-                        {GetNewID(), holiday.HolidayName, holiday.IsLunar ? 1 : 0, holiday.HolidayMonth,
+                        {ids.at(i), holiday.HolidayName, holiday.IsLunar ? 1 : 0, holiday.HolidayMonth,
                          holiday.HolidayDay, holiday.IsLeapMonth ? 1 : 0, holiday.RemindDays},
                         &sqlError) < 0) {
                 SetError(error, ErrorText(sqlError));

@@ -121,13 +121,23 @@ cTaskCondition cTaskCondition::InPeriod(qint16 taskType, const QDateTime& from, 
 }
 
 QString cTaskManager::Add(const cTask& task) const {
-    const QString id = GetNewID();
-    const int rows =
-        Execute(QStringLiteral("insert into tTask (TaskID, TaskType, TaskTime, TaskValue, TaskName, "
-                               "TaskContent, TaskPrament, UID) values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                {id, task.TaskType, TimeValue(task.TaskTime), task.TaskValue, task.TaskName, task.TaskContent,
-                 task.TaskPrament, NewCalendarUid()});
-    return rows == 1 ? id : QString();
+    // An identifier another Quillon took after the largest stored one was read is passed on the next try.
+    for (int attempt = 0; attempt <= kNewIDRetries; ++attempt) {
+        const QStringList ids = GetNewRowIDs(QStringLiteral("tTask"), QStringLiteral("TaskID"), 1);
+        if (ids.isEmpty())
+            return QString();
+        const QString& id = ids.constFirst();
+        const int rows =
+            Execute(QStringLiteral("insert into tTask (TaskID, TaskType, TaskTime, TaskValue, TaskName, "
+                                   "TaskContent, TaskPrament, UID) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {id, task.TaskType, TimeValue(task.TaskTime), task.TaskValue, task.TaskName,
+                     task.TaskContent, task.TaskPrament, NewCalendarUid()});
+        if (rows == 1)
+            return id;
+        if (!RowIDExists(QStringLiteral("tTask"), QStringLiteral("TaskID"), id))
+            return QString();
+    }
+    return QString();
 }
 
 QString cTaskManager::Update(const cTask& task) const {

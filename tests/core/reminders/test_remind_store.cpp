@@ -140,22 +140,24 @@ private Q_SLOTS:
     void failedSeriesLeavesNothing() {
         TestServices services;
         QVERIFY(services.OpenDatabase());
-        // A row that is already there under the identifier the third row will get: the insert fails part-way.
-        services.clock.now = QDateTime(QDate(2009, 3, 15), QTime(14, 30, 0));
-        const QString probe = GetNewID();
-        const QString third =
-            probe.left(14) + QStringLiteral("%1").arg(probe.right(3).toInt() + 3, 3, 10, QLatin1Char('0'));
-        QVERIFY(Execute(QStringLiteral("insert into tRemind (RemindID, RemindType, RemindTime, RemindDate, "
-                                       "IsShowForm, FormType, WorkType, IsTask, pcSound) "
-                                       "values (?, ' 000', '08:00', '2009-01-01', 0, 1, 0, 0, '0')"),
-                        {third}) == 1);
+        QVERIFY(
+            Execute(QStringLiteral("insert into tRemind (RemindID, RemindType, RemindTime, RemindDate, "
+                                   "IsShowForm, FormType, WorkType, IsTask, pcSound) "
+                                   "values ('20090101080000001', ' 000', '08:00', '2009-01-01', 0, 1, 0, 0, "
+                                   "'0')")) == 1);
+        // The third row's insert fails (as on a full disk): the series stops part-way.
+        QVERIFY(Execute(QStringLiteral(
+                    "create temp trigger third_row_fails before insert on tRemind "
+                    "when new.RemindDate = '2009-03-17' begin select raise(abort, 'disk full'); "
+                    "end")) >= 0);
         QString error;
         const QString first = clsRemind().Add(QStringLiteral("D005"), QTime(9, 0), QDate(2009, 3, 15), 1, 1,
                                               QStringLiteral("x"), 0, QString(), QString(), 0,
                                               QStringLiteral("0"), 0, QString(), &error);
         QVERIFY(first.isEmpty());
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(error, QStringLiteral("disk full"));
         QCOMPARE(RowCount(), 1);
+        QVERIFY(Execute(QStringLiteral("drop trigger third_row_fails")) >= 0);
     }
 
     void invalidTimeOrDayIsRefused() {

@@ -2,6 +2,7 @@
 
 #include "contacts/Person.h"
 #include "reminders/clsRemind.h"
+#include "settings/Holidays.h"
 #include "store/AutoRecord.h"
 #include "store/Database.h"
 #include "store/Schema.h"
@@ -12,7 +13,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 QSet<QString> Columns(const QString& table) {
@@ -31,7 +35,124 @@ QSet<QString> Lower(const QStringList& names) {
         set.insert(name.toLower());
     return set;
 }
+
+// The stores that make identifiers, each adding one row (a series: its rows) the way the program does.
+enum class Store { Reminder, Series, Task, Holiday, Contact };
+
+QString TableOf(Store store) {
+    switch (store) {
+    case Store::Reminder:
+    case Store::Series:
+        return QStringLiteral("tRemind");
+    case Store::Task:
+        return QStringLiteral("tTask");
+    case Store::Holiday:
+        return QStringLiteral("tHoliday");
+    case Store::Contact:
+        return QStringLiteral("bus_person");
+    }
+    return QString();
+}
+
+QString KeyOf(Store store) {
+    switch (store) {
+    case Store::Reminder:
+    case Store::Series:
+        return QStringLiteral("RemindID");
+    case Store::Task:
+        return QStringLiteral("TaskID");
+    case Store::Holiday:
+        return QStringLiteral("HolidayID");
+    case Store::Contact:
+        return QStringLiteral("personID");
+    }
+    return QString();
+}
+
+QStringList StoredIDs(Store store) {
+    QStringList ids;
+    if (const auto set = Select(QStringLiteral("select %1 from %2").arg(KeyOf(store), TableOf(store))))
+        for (const QSqlRecord& row : set->rows)
+            ids.append(row.value(0).toString());
+    return ids;
+}
+
+// The identifier of the row added (a series: its first), or the empty text with the reason.
+QString AddRow(Store store, QString* error) {
+    switch (store) {
+    case Store::Reminder:
+        return clsRemind().Add(QStringLiteral(" 000"), QTime(9, 0), QDate(2009, 3, 15), 1, 1,
+                               QStringLiteral("提醒"), 0, QString(), QString(), 0, QStringLiteral("0"), 0,
+                               QString(), error);
+    case Store::Series:
+        return clsRemind().Add(QStringLiteral("D600"), QTime(9, 0), QDate(2009, 3, 15), 1, 1,
+                               QStringLiteral("每天"), 0, QString(), QString(), 0, QStringLiteral("0"), 0,
+                               QString(), error);
+    case Store::Task: {
+        cTask task;
+        task.TaskName = QStringLiteral("任务");
+        task.TaskTime = QDateTime(QDate(2009, 3, 15), QTime(9, 0));
+        const QString id = cTaskManager().Add(task);
+        if (id.isEmpty())
+            *error = ErrorText(gConn().lastError());
+        return id;
+    }
+    case Store::Holiday: {
+        const QStringList before = StoredIDs(store);
+        QList<Holiday> holidays = LoadHolidays(error).value_or(QList<Holiday>());
+        Holiday added;
+        added.HolidayName = QStringLiteral("纪念日 %1").arg(holidays.size());
+        added.HolidayMonth = 5;
+        added.HolidayDay = 20;
+        holidays.append(added);
+        if (!SaveHolidays(holidays, error))
+            return QString();
+        for (const QString& id : StoredIDs(store))
+            if (!before.contains(id))
+                return id;
+        return QString();
+    }
+    case Store::Contact: {
+        cPersonFields person;
+        person.personName = QStringLiteral("联系人");
+        return cPerson().AddPerson(person, error);
+    }
+    }
+    return QString();
+}
+
+// Stores a row with the given identifier directly, as another program or an earlier run left it.
+bool StoreRowWithID(Store store, const QString& id, const QString& connection = QString()) {
+    const QString statement =
+        store == Store::Holiday
+            ? QStringLiteral("insert into tHoliday (HolidayID, HolidayName, IsLunar, "
+                             "HolidayMonth, HolidayDay, RemindDays) values (?, 'x', 0, 1, "
+                             "1, 3)")
+            : QStringLiteral("insert into %1 (%2) values (?)").arg(TableOf(store), KeyOf(store));
+    QSqlQuery query(connection.isEmpty() ? gConn() : QSqlDatabase::database(connection));
+    query.prepare(statement);
+    query.addBindValue(id);
+    return query.exec();
+}
+
+// The clock of a run during which another Quillon stores a row: `intrude` runs once, the first time the
+// clock is read, which is after the largest stored identifier was read and before the new one is written.
+class IntrudingClock final : public IClock {
+public:
+    QDateTime now;
+    mutable std::function<void()> intrude;
+    QDateTime Now() const override {
+        if (intrude) {
+            const std::function<void()> once = std::move(intrude);
+            intrude = nullptr;
+            once();
+        }
+        return now;
+    }
+};
 } // namespace
+
+Q_DECLARE_METATYPE(Store)
 
 class TestDatabase : public QObject {
     Q_OBJECT
@@ -119,6 +240,114 @@ private Q_SLOTS:
                                    following + "001", following + "002"}));
         QCOMPARE(GetNewID(), following + "003");
         QCOMPARE(GetNewIDs(0), QStringList());
+    }
+
+    // A burst of identifiers, then a new start (the counter forgotten) within the same second of the clock:
+    // the next identifier is larger than every one stored, so the insert does not fail on a duplicate.
+    void restartWithinTheSecondOfABurstMeetsNoStoredIdentifier_data() {
+        QTest::addColumn<Store>("store");
+        QTest::addColumn<int>("burst");
+        QTest::newRow("reminders") << Store::Reminder << 3;
+        QTest::newRow("series past 999 in one second") << Store::Series << 2;
+        QTest::newRow("tasks") << Store::Task << 3;
+        QTest::newRow("holidays") << Store::Holiday << 3;
+        QTest::newRow("contacts") << Store::Contact << 3;
+    }
+    void restartWithinTheSecondOfABurstMeetsNoStoredIdentifier() {
+        QFETCH(Store, store);
+        QFETCH(int, burst);
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        services.clock.now = QDateTime(QDate(2009, 3, 15), QTime(14, 30, 0));
+        ResetNewIDs();
+        QString error;
+        for (int i = 0; i < burst; ++i)
+            QVERIFY2(!AddRow(store, &error).isEmpty(), qPrintable(error));
+        const QStringList before = StoredIDs(store);
+        const QString largest = *std::max_element(before.begin(), before.end());
+
+        ResetNewIDs(); // a new process, the clock still in the same second
+        const QString id = AddRow(store, &error);
+        QVERIFY2(!id.isEmpty(), qPrintable(error));
+        QVERIFY2(id > largest, qPrintable(id + QStringLiteral(" after ") + largest));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{17}$")).match(id).hasMatch());
+        QVERIFY(services.messageBox.shown.isEmpty());
+    }
+
+    // An identifier stored later than the clock (the clock was set back, or another machine's clock ran
+    // ahead) is passed: the next one follows it, in the same 17-digit form, also where its counter is 999.
+    // Keys of another form are passed over.
+    void identifierStoredAheadOfTheClockIsPassed_data() {
+        QTest::addColumn<Store>("store");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected");
+        const QList<QPair<const char*, Store>> stores = {{"reminder", Store::Reminder},
+                                                         {"series", Store::Series},
+                                                         {"task", Store::Task},
+                                                         {"holiday", Store::Holiday},
+                                                         {"contact", Store::Contact}};
+        for (const auto& [name, store] : stores) {
+            QTest::addRow("%s, clock set back", name) << store << "20300101080000042"
+                                                      << "20300101080000043";
+            QTest::addRow("%s, counter at 999", name) << store << "20300101235959999"
+                                                      << "20300102000000001";
+            if (store != Store::Holiday) // the defaults of a new database are there too
+                QTest::addRow("%s, keys of another form", name) << store << "K20300101080000042"
+                                                                << "20090315143000001";
+        }
+    }
+    void identifierStoredAheadOfTheClockIsPassed() {
+        QFETCH(Store, store);
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        services.clock.now = QDateTime(QDate(2009, 3, 15), QTime(14, 30, 0));
+        QVERIFY(StoreRowWithID(store, stored));
+        QVERIFY(StoreRowWithID(store, QStringLiteral("99999999999999999"))); // 17 digits, no time
+        ResetNewIDs();
+        QString error;
+        QCOMPARE(AddRow(store, &error), expected);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    // Another Quillon stores the identifier this one is about to use, after the largest was read: the insert
+    // meets the duplicate and is tried again with the next identifier.
+    void insertMeetingAnIdentifierTakenMeanwhileTakesTheNext_data() {
+        QTest::addColumn<Store>("store");
+        QTest::addColumn<QString>("expected"); // after the identifiers the failed try made
+        QTest::newRow("reminder") << Store::Reminder << "20090315143000003";
+        QTest::newRow("series of 600") << Store::Series << "20090315143000602";
+        QTest::newRow("task") << Store::Task << "20090315143000003";
+        QTest::newRow("contact") << Store::Contact << "20090315143000003";
+    }
+    void insertMeetingAnIdentifierTakenMeanwhileTakesTheNext() {
+        QFETCH(Store, store);
+        QFETCH(QString, expected);
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QVERIFY(StoreRowWithID(store, QStringLiteral("20090315143000001")));
+        ResetNewIDs();
+        IntrudingClock clock;
+        clock.now = QDateTime(QDate(2009, 3, 15), QTime(14, 30, 0));
+        bool intruded = false;
+        clock.intrude = [&intruded, store] {
+            {
+                QSqlDatabase other =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+                other.setDatabaseName(DatabasePath());
+                intruded = other.open() && StoreRowWithID(store, QStringLiteral("20090315143000002"),
+                                                          QStringLiteral("other"));
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        };
+        const ServiceGuard<IClock> guard(&clock);
+        QString error;
+        QCOMPARE(AddRow(store, &error), expected);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(intruded);
+        QVERIFY(StoredIDs(store).contains(QStringLiteral("20090315143000002")));
     }
 
     // A lone half of a surrogate pair would take the next character with it; every store keeps the text as

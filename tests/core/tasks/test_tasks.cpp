@@ -65,7 +65,6 @@ private Q_SLOTS:
         TestServices services;
         QVERIFY(services.OpenDatabase());
         CloseDatabase();
-        QTest::ignoreMessage(QtWarningMsg, "QSqlQuery::prepare: database not open");
         QCOMPARE(cTaskManager().Add(MakeTask(kYearTask, At(2009, 1, 1))), QString());
     }
 
