@@ -95,7 +95,7 @@ private:
         return index_[c] < 0 ? QByteArrayView() : ColumnBytes(row, index_[c]);
     }
     // The value as text, the empty text for null.
-    QString Text(sqlite3_stmt* row, Column c) const { return QString::fromUtf8(Bytes(row, c)); }
+    QString Text(sqlite3_stmt* row, Column c) const { return ColumnText(Bytes(row, c)); }
 
     std::optional<cRemind> Read(sqlite3_stmt* row) {
         cRemind r;

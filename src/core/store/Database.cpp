@@ -274,6 +274,13 @@ QByteArrayView ColumnBytes(sqlite3_stmt* statement, int column) {
     return text ? QByteArrayView(text, sqlite3_column_bytes(statement, column)) : QByteArrayView();
 }
 
+QString ColumnText(QByteArrayView bytes) {
+    QString text = QString::fromUtf8(bytes);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        text.prepend(QChar(0xFEFF)); // fromUtf8 dropped exactly this one
+    return text;
+}
+
 QString StatementError(sqlite3_stmt* statement) {
     return QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement)));
 }
@@ -453,7 +460,7 @@ std::optional<QString> LargestStoredID(const QString& table, const QString& keyC
     QString largest;
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(query)) == SQLITE_ROW) {
-        const QString id = QString::fromUtf8(ColumnBytes(query, 0));
+        const QString id = ColumnText(ColumnBytes(query, 0));
         QDateTime second;
         int counter = 0;
         if (SplitID(id, &second, &counter)) {
@@ -522,9 +529,14 @@ QVariant StoredValue(const QVariant& value) {
         return value;
     // SQLite reads a high surrogate without its partner as the first half of a pair and takes the next
     // character with it; the text is stored as the user sees it instead, with U+FFFD for the half.
-    const QString text = ReplaceLoneSurrogates(value.toString());
+    QString text = ReplaceLoneSurrogates(value.toString());
     // Qt's driver binds a null text as null; a text column holds the empty text instead.
-    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+    if (text.isNull())
+        return QVariant(QStringLiteral(""));
+    // The mark SQLite drops is this one, in the byte order the driver writes; the text's own stays.
+    if (text.startsWith(QChar(0xFEFF)) || text.startsWith(QChar(0xFFFE)))
+        text.prepend(QChar(0xFEFF));
+    return text;
 }
 
 void ReportSkippedRows(const QStringList& skipped) {

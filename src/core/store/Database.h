@@ -59,18 +59,23 @@ std::optional<RecordSet> Select(const QString& statement, const QVariantList& va
 QSqlQuery* PreparedQuery(const QString& statement, const QVariantList& values, QSqlError* error = nullptr);
 
 // The reading path that runs most (the reminder lists): a statement prepared once on the shared connection
-// through SQLite's own interface and kept until the connection closes, reset and bound (texts as with
-// StoredValue) for this call, ready to step. Step it with sqlite3_step, read columns by position, and
-// sqlite3_reset it when done. Null with the description in `error` on failure. Include <sqlite3.h> to use.
+// through SQLite's own interface and kept until the connection closes, reset and bound (texts as UTF-8
+// without lone surrogates) for this call, ready to step. Step it with sqlite3_step, read columns by position,
+// and sqlite3_reset it when done. Null with the description in `error` on failure. Include <sqlite3.h> to
+// use.
 struct sqlite3_stmt;
 sqlite3_stmt* PreparedStatement(const QString& statement, const QVariantList& values,
                                 QString* error = nullptr);
-// Binds one value (numbers as numbers, texts as with StoredValue, a null QVariant as null) at a position from
-// 1; what PreparedStatement does for each of its values. False when SQLite refuses it.
+// Binds one value (numbers as numbers, texts as UTF-8 without lone surrogates, the null text as the empty
+// text, a null QVariant as null) at a position from 1; what PreparedStatement does for each of its values.
+// False when SQLite refuses it.
 bool BindStatementValue(sqlite3_stmt* statement, int index, const QVariant& value);
 // A column of the statement's current row as SQLite holds it, UTF-8, valid until the next step or reset; a
 // null view for null. QString::fromUtf8 of it is the column's text, the null text for null.
 QByteArrayView ColumnBytes(sqlite3_stmt* statement, int column);
+// The text of a column's bytes: QString::fromUtf8 of them, but a leading U+FEFF stays part of the text
+// (fromUtf8 takes it for a byte-order mark and drops it). The null text for a null view.
+QString ColumnText(QByteArrayView bytes);
 // The database's description of the last error of the statement's connection.
 QString StatementError(sqlite3_stmt* statement);
 
@@ -116,10 +121,13 @@ void ResetNewIDs();
 
 // The text with every UTF-16 surrogate that has no partner replaced by U+FFFD.
 QString ReplaceLoneSurrogates(const QString& text);
-// A value as it is bound to a statement: texts without lone surrogates (ReplaceLoneSurrogates), a null
-// text (QString()) as the empty text, so a text column never holds null; anything else unchanged. Null is
-// bound only for a null QVariant: QVariant() or QVariant(QMetaType::fromType<QString>()), what a date column
-// without a date holds. Select, Execute, PreparedQuery and PreparedStatement bind through it.
+// A value as it is handed to Qt's driver (Select, Execute, PreparedQuery), so that SQLite stores the text as
+// it is: without lone surrogates (ReplaceLoneSurrogates), a null text (QString()) as the empty text, so a
+// text column never holds null, and with a U+FEFF put in front of a text that begins with U+FEFF or U+FFFE,
+// which SQLite takes for a byte-order mark of the UTF-16 the driver hands over and drops (reading the rest
+// in the other byte order after U+FFFE). Null is bound only for a null QVariant: QVariant() or
+// QVariant(QMetaType::fromType<QString>()), what a date column without a date holds. Anything else
+// unchanged. PreparedStatement binds the same texts as UTF-8, where SQLite keeps a leading U+FEFF.
 QVariant StoredValue(const QVariant& value);
 
 // One message that lists the rows a reading operation skipped because they could not be read.

@@ -70,7 +70,7 @@ QDateTime ParseTime(QByteArrayView text, const LocalZone& zone) {
 enum Column { kId, kType, kTime, kValue, kName, kContent, kPrament, kState };
 
 QString Text(sqlite3_stmt* row, int column) {
-    return QString::fromUtf8(ColumnBytes(row, column));
+    return ColumnText(ColumnBytes(row, column));
 }
 
 // The column as TextToInt16 reads its text: null is 0, whole numbers are limited to the 16-bit range.

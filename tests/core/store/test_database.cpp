@@ -350,6 +350,65 @@ private Q_SLOTS:
         QVERIFY(StoredIDs(store).contains(QStringLiteral("20090315143000002")));
     }
 
+    // Qt's driver hands texts to SQLite as UTF-16, and SQLite takes a leading U+FEFF for a byte-order mark:
+    // it dropped it, and after a leading U+FFFE read the rest in the other byte order. Every store keeps the
+    // text as typed, and finds it again by it.
+    void leadingByteOrderMarkStaysInTheText_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("U+FEFF first") << QStringLiteral("\uFEFF提醒") << QStringLiteral("\uFEFF提醒");
+        QTest::newRow("U+FEFF twice") << QStringLiteral("\uFEFF\uFEFFx") << QStringLiteral("\uFEFF\uFEFFx");
+        QTest::newRow("U+FEFF alone") << QStringLiteral("\uFEFF") << QStringLiteral("\uFEFF");
+        QTest::newRow("U+FEFF inside") << QStringLiteral("a\uFEFFb") << QStringLiteral("a\uFEFFb");
+    }
+    void leadingByteOrderMarkStaysInTheText() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        const QString remindId =
+            clsRemind().Add(QStringLiteral(" 000"), QTime(9, 0), QDate(2009, 3, 15), 1, 1, typed, 0, typed,
+                            QString(), 0, QStringLiteral("0"), 0, typed);
+        const std::optional<cReminds> remind = clsRemind().GetByID(remindId);
+        QVERIFY(remind && remind->Count() == 1);
+        QCOMPARE(remind->Item(1)->RemindText, stored);
+        QCOMPARE(remind->Item(1)->RemindAssort, stored);
+
+        cTask task;
+        task.TaskName = typed;
+        const cTasks tasks = cTaskManager().GetTask(cTaskCondition::ById(cTaskManager().Add(task)));
+        QVERIFY(tasks.Count() == 1);
+        QCOMPARE(tasks.Item(1)->TaskName, stored);
+
+        cPersonFields person;
+        person.personName = typed;
+        person.subjection = typed;
+        QVERIFY(!cPerson().AddPerson(person).isEmpty());
+        const std::optional<RecordSet> found = cPerson().GetPersonBySubjection(typed);
+        QVERIFY(found && found->RecordCount() == (stored == typed ? 1 : 0));
+        const std::optional<RecordSet> all = Select(QStringLiteral("select personName from bus_person"));
+        QVERIFY(all && all->RecordCount() == 1);
+        QCOMPARE(all->rows.first().value(0).toString(), stored);
+
+        QVERIFY(SetSetup(QStringLiteral("pw"), typed));
+        QCOMPARE(GetSetup(QStringLiteral("pw")), stored);
+    }
+
+    // A leading U+FFFE (a noncharacter, read back by SQLite as U+FFFD) no longer turns the rest of the text
+    // into other characters.
+    void leadingReversedMarkLeavesTheRestAlone() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        const QString typed = QString(QChar(0xFFFE)) + QStringLiteral("ab提醒");
+        QVERIFY(SetSetup(QStringLiteral("pw"), typed));
+        QCOMPARE(GetSetup(QStringLiteral("pw")).mid(1), typed.mid(1));
+        cPersonFields person;
+        person.personName = typed;
+        const std::optional<RecordSet> contact = cPerson().GetPersonByID(cPerson().AddPerson(person));
+        QVERIFY(contact && contact->RecordCount() == 1);
+        QCOMPARE(contact->rows.first().value(QStringLiteral("personName")).toString().mid(1), typed.mid(1));
+    }
+
     // A lone half of a surrogate pair would take the next character with it; every store keeps the text as
     // it was typed, with U+FFFD for the half.
     void loneSurrogatesStayInTheirPlace() {
