@@ -56,7 +56,6 @@ QList<QPair<QString, QVariant>> WrittenColumns(const cPersonFields& fields) {
         columns.append({QStringLiteral("thetag"), *fields.thetag});
     return columns;
 }
-
 } // namespace
 
 const QStringList& PersonColumns() {
@@ -118,6 +117,16 @@ std::optional<RecordSet> cPerson::GetPersonByTag(const QString& tag) const {
 std::optional<RecordSet> cPerson::GetSubjection() const {
     return GetRecordSet(
         QStringLiteral("select distinct subjection as subjection from bus_person order by subjection"));
+}
+
+QList<QPair<QString, QVariant>> NewPersonColumns(const cPersonFields& fields) {
+    const QVariant null(QMetaType::fromType<QString>());
+    QList<QPair<QString, QVariant>> columns;
+    for (const auto& [name, text] : TextColumns(fields))
+        columns.append({name, text});
+    columns.append({QStringLiteral("birthday"), fields.birthday ? Birthday(*fields.birthday) : null});
+    columns.append({QStringLiteral("thetag"), fields.thetag ? QVariant(*fields.thetag) : null});
+    return columns;
 }
 
 QString cPerson::AddPerson(const cPersonFields& fields, QString* error) const {

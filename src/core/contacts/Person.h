@@ -47,6 +47,10 @@ struct cPersonFields {
 // Every column of bus_person, in table order ("personID" first, "IDCard" last).
 const QStringList& PersonColumns();
 
+// The columns and values of a new row for the contact, but personID and IDCard: every text as typed (the
+// empty text for an empty one), birthday and thetag null when not set. What AddPerson writes.
+QList<QPair<QString, QVariant>> NewPersonColumns(const cPersonFields& fields);
+
 // The contact queries and writes (tables bus_person). Keeps no state: make one for each question.
 //
 // The queries return whole rows ordered by personName, through GetRecordSet: on an error they show

@@ -1,17 +1,68 @@
 #include "contacts/VCard.h"
 
-#include "contacts/Tags.h"
 #include "services/ErrorOut.h"
 #include "store/AtomicFile.h"
+#include "store/BoundedFile.h"
 #include "store/Database.h"
+#include "store/Setup.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
+
+#include <sqlite3.h>
+
+#include <cstring>
 
 namespace {
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 constexpr qsizetype kFoldOctets = 75;
+const QString kExactProperty = QStringLiteral("X-QUILLON-EXACT");
+
+// The text fields of a contact by the column that stores them; the exact copies name them so.
+struct TextField {
+    QLatin1String column;
+    QString cPersonFields::*member;
+};
+const TextField kTextFields[] = {
+    {QLatin1String("personName"), &cPersonFields::personName},
+    {QLatin1String("sex"), &cPersonFields::sex},
+    {QLatin1String("subjection"), &cPersonFields::subjection},
+    {QLatin1String("mobilePhone"), &cPersonFields::mobilePhone},
+    {QLatin1String("fixedPhone"), &cPersonFields::fixedPhone},
+    {QLatin1String("EMail"), &cPersonFields::EMail},
+    {QLatin1String("address"), &cPersonFields::address},
+    {QLatin1String("city"), &cPersonFields::city},
+    {QLatin1String("province"), &cPersonFields::province},
+    {QLatin1String("postcode"), &cPersonFields::postcode},
+    {QLatin1String("country"), &cPersonFields::country},
+    {QLatin1String("ICQ"), &cPersonFields::ICQ},
+    {QLatin1String("MSN"), &cPersonFields::MSN},
+    {QLatin1String("QQ"), &cPersonFields::QQ},
+    {QLatin1String("homepage"), &cPersonFields::homepage},
+    {QLatin1String("company"), &cPersonFields::company},
+    {QLatin1String("Position"), &cPersonFields::Position},
+    {QLatin1String("fax"), &cPersonFields::fax},
+    {QLatin1String("comfixedPhone"), &cPersonFields::comfixedPhone},
+    {QLatin1String("commobilePhone"), &cPersonFields::commobilePhone},
+    {QLatin1String("comEMail"), &cPersonFields::comEMail},
+    {QLatin1String("comhomepage"), &cPersonFields::comhomepage},
+    {QLatin1String("comaddress"), &cPersonFields::comaddress},
+    {QLatin1String("comcity"), &cPersonFields::comcity},
+    {QLatin1String("comprovince"), &cPersonFields::comprovince},
+    {QLatin1String("compostcode"), &cPersonFields::compostcode},
+    {QLatin1String("comcountry"), &cPersonFields::comcountry},
+    {QLatin1String("memorandum"), &cPersonFields::memorandum},
+};
+const QLatin1String kTagColumn("thetag");
+
+// A control character that a text property cannot hold: a reader takes the file for binary, or a line
+// break where there was none.
+bool IsUnwritable(QChar c) {
+    return c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t');
+}
 
 // ---- writing ----
 
@@ -29,11 +80,12 @@ QString Escape(const QString& text) {
         else if (c == QLatin1Char('\n'))
             escaped += QStringLiteral("\\n");
         else if (c == QLatin1Char('\r')) {
-            // A Windows line end is one line break; so is a lone carriage return.
+            // For other programs a Windows line end is one line break, and so is a lone carriage return; the
+            // exact copy keeps them as they were.
             escaped += QStringLiteral("\\n");
             if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
                 ++i;
-        } else
+        } else if (!IsUnwritable(c))
             escaped += c;
     }
     return escaped;
@@ -47,13 +99,13 @@ void AppendFolded(QByteArray& out, const QByteArray& line) {
         qsizetype end = start + room;
         while (end > start && (static_cast<unsigned char>(line.at(end)) & 0xC0) == 0x80)
             --end;
-        out += line.mid(start, end - start);
+        out.append(line.constData() + start, end - start);
         out += kCrLf;
         out += ' ';
         start = end;
         room = kFoldOctets - 1;
     }
-    out += line.mid(start);
+    out.append(line.constData() + start, line.size() - start);
     out += kCrLf;
 }
 
@@ -83,6 +135,24 @@ QString GenderText(const QString& sex) {
     return Escape(sex);
 }
 
+// Whether the standard property gives the field back exactly as it is stored.
+bool NeedsExactCopy(QLatin1String column, const QString& text) {
+    if (column == QLatin1String("sex") && !text.isEmpty() && text != QStringLiteral("男") &&
+        text != QStringLiteral("女"))
+        return true; // a reader turns "M", "female" and the like into 男 and 女
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\r') || IsUnwritable(c))
+            return true;
+    }
+    return false;
+}
+
+void PutExactCopy(QByteArray& out, QLatin1String column, const QString& text) {
+    if (NeedsExactCopy(column, text))
+        Put(out, kExactProperty + QStringLiteral(";TYPE=") + column + QStringLiteral(";ENCODING=b"),
+            QString::fromLatin1(text.toUtf8().toBase64()));
+}
+
 // ---- reading ----
 
 struct Property {
@@ -102,7 +172,7 @@ QByteArray DecodeQuotedPrintable(const QByteArray& value) {
         const char c = value.at(i);
         if (c == '=' && i + 2 < value.size()) {
             bool ok = false;
-            const int byte = value.mid(i + 1, 2).toInt(&ok, 16);
+            const int byte = QByteArrayView(value).sliced(i + 1, 2).toInt(&ok, 16);
             if (ok) {
                 out += static_cast<char>(byte);
                 i += 2;
@@ -115,21 +185,19 @@ QByteArray DecodeQuotedPrintable(const QByteArray& value) {
 }
 
 // Splits at `separator` outside double quotes.
-QList<QByteArray> SplitOutsideQuotes(const QByteArray& text, char separator) {
+QList<QByteArray> SplitOutsideQuotes(QByteArrayView text, char separator) {
     QList<QByteArray> parts;
-    QByteArray current;
     bool quoted = false;
-    for (const char c : text) {
-        if (c == '"')
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '"')
             quoted = !quoted;
-        if (c == separator && !quoted) {
-            parts.append(current);
-            current.clear();
-        } else {
-            current += c;
+        else if (text[i] == separator && !quoted) {
+            parts.append(text.sliced(start, i - start).toByteArray());
+            start = i + 1;
         }
     }
-    parts.append(current);
+    parts.append(text.sliced(start).toByteArray());
     return parts;
 }
 
@@ -148,7 +216,7 @@ std::optional<Property> ParseLine(const QByteArray& line) {
         return std::nullopt;
     Property property;
     property.rawValue = line.mid(colon + 1);
-    const QList<QByteArray> head = SplitOutsideQuotes(line.left(colon), ';');
+    const QList<QByteArray> head = SplitOutsideQuotes(QByteArrayView(line).first(colon), ';');
     QByteArray name = head.first().trimmed().toUpper();
     if (const qsizetype dot = name.lastIndexOf('.'); dot >= 0)
         name = name.mid(dot + 1);
@@ -179,38 +247,39 @@ std::optional<Property> ParseLine(const QByteArray& line) {
     return property;
 }
 
-std::optional<QString> DecodeText(const QByteArray& bytes, const QByteArray& charset) {
-    if (!charset.isEmpty() && charset.toUpper() != "UTF-8") {
-        QStringDecoder decoder(charset.constData());
-        if (!decoder.isValid())
-            return std::nullopt;
-        QString text = decoder(bytes);
-        if (decoder.hasError())
-            return std::nullopt;
-        return text;
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    // Older Chinese phones write their own code page without naming it.
-    QStringDecoder gb18030("GB18030");
-    if (gb18030.isValid()) {
-        text = gb18030(bytes);
-        if (!gb18030.hasError())
-            return text;
-    }
-    return std::nullopt;
+// A decoder that keeps a U+FEFF at the start of a value: it is part of the text, not a byte-order mark.
+std::optional<QString> Decode(QStringDecoder decoder, const QByteArray& bytes) {
+    if (!decoder.isValid())
+        return std::nullopt;
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
-// Splits at unescaped `separator` and undoes the escapes of each part.
-QStringList SplitValue(const QString& value, QChar separator) {
+std::optional<QString> DecodeText(const QByteArray& bytes, const QByteArray& charset) {
+    constexpr auto kKeepMark = QStringDecoder::Flag::ConvertInitialBom;
+    if (!charset.isEmpty() && charset.toUpper() != "UTF-8")
+        return Decode(QStringDecoder(charset.constData(), kKeepMark), bytes);
+    if (std::optional<QString> text = Decode(QStringDecoder(QStringDecoder::Utf8, kKeepMark), bytes))
+        return text;
+    // Older Chinese phones write their own code page without naming it.
+    return Decode(QStringDecoder("GB18030", kKeepMark), bytes);
+}
+
+// Splits at unescaped `separator` (none when null) and undoes the escapes of each part. Runs of plain
+// characters are copied whole.
+QStringList SplitValue(const QString& value, std::optional<QChar> separator) {
     QStringList parts;
     QString current;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        if (c == QLatin1Char('\\') && i + 1 < value.size()) {
-            const QChar next = value.at(++i);
+    const QChar* text = value.constData();
+    const qsizetype size = value.size();
+    qsizetype plain = 0; // where the run not copied yet begins
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\\') && i + 1 < size) {
+            current.append(text + plain, i - plain);
+            const QChar next = text[++i];
             if (next == QLatin1Char('n') || next == QLatin1Char('N'))
                 current += QLatin1Char('\n');
             else if (next == QLatin1Char('\\') || next == QLatin1Char(',') || next == QLatin1Char(';') ||
@@ -220,26 +289,31 @@ QStringList SplitValue(const QString& value, QChar separator) {
                 current += c;
                 current += next;
             }
-        } else if (c == separator) {
+            plain = i + 1;
+        } else if (separator && c == *separator) {
+            current.append(text + plain, i - plain);
             parts.append(current);
             current.clear();
-        } else {
-            current += c;
+            plain = i + 1;
         }
     }
+    current.append(text + plain, size - plain);
     parts.append(current);
     return parts;
 }
 
 QString Unescape(const QString& value) {
-    return SplitValue(value, QChar()).join(QString());
+    return SplitValue(value, std::nullopt).constFirst();
 }
 
-// Adds a value to a field; a second value of the same kind is kept beside the first, not dropped.
-void Fill(QString& field, const QString& value, const QString& separator = QStringLiteral(", ")) {
+// Adds a value to a field; a second value of the same kind is kept beside the first, not dropped. Appended
+// in place, so a card with many values of one kind takes time in proportion to them.
+void Fill(QString& field, const QString& value, QLatin1String separator = QLatin1String(", ")) {
     if (value.isEmpty())
         return;
-    field = field.isEmpty() ? value : field + separator + value;
+    if (!field.isEmpty())
+        field += separator;
+    field += value;
 }
 
 QString SexFromGender(const QString& value) {
@@ -269,10 +343,27 @@ std::optional<cPersonFields> ReadCard(const QList<QByteArray>& lines) {
     QString formattedName;
     QString structuredName;
     QStringList tags;
+    bool hasTags = false;
+    QHash<QString, QString> exact; // lower-case column -> text
     for (const QByteArray& line : lines) {
         const std::optional<Property> property = ParseLine(line);
         if (!property)
             return std::nullopt;
+        const QString& name = property->name;
+        const QSet<QString>& types = property->types;
+        if (name == kExactProperty) {
+            const auto decoded = QByteArray::fromBase64Encoding(property->rawValue.trimmed(),
+                                                                QByteArray::AbortOnBase64DecodingErrors);
+            const std::optional<QString> text =
+                decoded
+                    ? Decode(QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom),
+                             *decoded)
+                    : std::nullopt;
+            if (!text || types.size() != 1)
+                return std::nullopt;
+            exact.insert(*types.begin(), *text);
+            continue;
+        }
         if (property->binary)
             continue;
         const QByteArray bytes =
@@ -281,8 +372,6 @@ std::optional<cPersonFields> ReadCard(const QList<QByteArray>& lines) {
         if (!decoded)
             return std::nullopt;
         const QString& value = *decoded;
-        const QString& name = property->name;
-        const QSet<QString>& types = property->types;
         const bool work = types.contains(QStringLiteral("work"));
         if (name == QStringLiteral("VERSION")) {
             const QString version = value.trimmed();
@@ -308,6 +397,7 @@ std::optional<cPersonFields> ReadCard(const QList<QByteArray>& lines) {
         } else if (name == QStringLiteral("X-QUILLON-GROUP")) {
             person.subjection = Unescape(value);
         } else if (name == QStringLiteral("CATEGORIES")) {
+            hasTags = true;
             for (const QString& tag : SplitValue(value, QLatin1Char(',')))
                 if (!tag.isEmpty())
                     tags.append(tag);
@@ -337,7 +427,7 @@ std::optional<cPersonFields> ReadCard(const QList<QByteArray>& lines) {
             for (int i = 0; i < 3; ++i)
                 if (!parts.value(i).isEmpty())
                     street.append(parts.value(i));
-            const QString newline = QStringLiteral("\n");
+            const QLatin1String newline("\n");
             Fill(work ? person.comaddress : person.address, street.join(QLatin1Char(' ')), newline);
             Fill(work ? person.comcity : person.city, parts.value(3));
             Fill(work ? person.comprovince : person.province, parts.value(4));
@@ -356,12 +446,21 @@ std::optional<cPersonFields> ReadCard(const QList<QByteArray>& lines) {
         } else if (name == QStringLiteral("X-ICQ")) {
             Fill(person.ICQ, Unescape(value));
         } else if (name == QStringLiteral("NOTE")) {
-            Fill(person.memorandum, Unescape(value), QStringLiteral("\n"));
+            Fill(person.memorandum, Unescape(value), QLatin1String("\n"));
         }
     }
     person.personName = formattedName.isEmpty() ? structuredName : formattedName;
-    if (!tags.isEmpty())
+    // A card that names its tags, even none, has them; one that does not leaves them unset.
+    if (hasTags)
         person.thetag = tags.join(QLatin1Char(' '));
+    // The exact copies this program wrote win over what the standard properties gave.
+    for (const TextField& field : kTextFields) {
+        const auto found = exact.constFind(QString(field.column).toLower());
+        if (found != exact.cend())
+            person.*field.member = *found;
+    }
+    if (const auto found = exact.constFind(QString(kTagColumn)); found != exact.cend())
+        person.thetag = *found;
     return person;
 }
 
@@ -374,9 +473,73 @@ bool LooksBinary(const QByteArray& data) {
     return false;
 }
 
-bool StartsWith(const QByteArray& line, const char* word) {
-    return line.trimmed().toUpper() == word;
+// True when the content line is `word` (ASCII, upper case) apart from blanks around it and letter case;
+// looks at the line in place.
+bool IsLine(const QByteArray& line, QByteArrayView word) {
+    const QByteArrayView content = QByteArrayView(line).trimmed();
+    return content.size() == word.size() && qstrnicmp(content.data(), word.data(), word.size()) == 0;
 }
+
+// Physical lines into content lines as they come: a line starting with a space or tab continues the one
+// before; in vCard 2.1 a quoted-printable value ending in "=" continues on the next line. Every byte is
+// looked at a bounded number of times, however long the line.
+class Unfolder {
+public:
+    // One physical line without its line feed; a content line it ends goes to `done`.
+    template <class Done> void Feed(QByteArrayView line, Done&& done) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const bool folded = !line.isEmpty() && (line.front() == ' ' || line.front() == '\t');
+        if (open_ && (softBreak_ || folded)) {
+            if (softBreak_) {
+                current_.chop(1);
+                Append(line);
+            } else {
+                Append(line.sliced(1));
+            }
+        } else {
+            Finish(done);
+            open_ = true;
+            current_.clear();
+            colon_ = -1;
+            quotedPrintable_ = false;
+            Append(line);
+        }
+        softBreak_ = colon_ > 0 && current_.endsWith('=') && quotedPrintable_;
+    }
+
+    template <class Done> void Finish(Done&& done) {
+        if (open_)
+            done(current_);
+        open_ = false;
+    }
+
+private:
+    void Append(QByteArrayView part) {
+        const qsizetype before = current_.size();
+        current_.append(part);
+        // Only the new part is searched for the colon, and the name before it is read once.
+        if (colon_ < 0) {
+            const qsizetype found = part.indexOf(':');
+            if (found >= 0) {
+                colon_ = before + found;
+                quotedPrintable_ =
+                    colon_ > 0 && current_.first(colon_).toUpper().contains("QUOTED-PRINTABLE");
+            }
+        }
+    }
+
+    QByteArray current_;
+    bool open_ = false;
+    qsizetype colon_ = -1;
+    bool quotedPrintable_ = false;
+    bool softBreak_ = false;
+};
+
+// Parsing reports every so many bytes, and takes the import from 10 % to 50 %.
+constexpr qsizetype kReportEveryBytes = 256 * 1024;
+constexpr int kReadDone = 100;
+constexpr int kParseDone = 500;
 } // namespace
 
 cPersonFields PersonFromRecord(const QSqlRecord& record) {
@@ -434,8 +597,8 @@ QByteArray WriteVCards(const QList<cPersonFields>& contacts) {
             QStringList tags;
             for (const QString& tag : p.thetag->split(QLatin1Char(' '), Qt::SkipEmptyParts))
                 tags.append(Escape(tag));
-            if (!tags.isEmpty())
-                Put(out, QStringLiteral("CATEGORIES"), tags.join(QLatin1Char(',')));
+            // Set but empty (the editor saved no tags) is written too, so it comes back set.
+            Put(out, QStringLiteral("CATEGORIES"), tags.join(QLatin1Char(',')));
         }
         PutText(out, QStringLiteral("TEL;TYPE=CELL"), p.mobilePhone);
         PutText(out, QStringLiteral("TEL;TYPE=HOME,VOICE"), p.fixedPhone);
@@ -455,22 +618,26 @@ QByteArray WriteVCards(const QList<cPersonFields>& contacts) {
         PutText(out, QStringLiteral("X-MSN"), p.MSN);
         PutText(out, QStringLiteral("X-ICQ"), p.ICQ);
         PutText(out, QStringLiteral("NOTE"), p.memorandum);
+        for (const TextField& field : kTextFields)
+            PutExactCopy(out, field.column, p.*field.member);
+        if (p.thetag)
+            PutExactCopy(out, kTagColumn, *p.thetag);
         out += "END:VCARD\r\n";
     }
     return out;
 }
 
-VCardReadResult ReadVCards(const QByteArray& contents) {
+VCardReadResult ReadVCards(const QByteArray& contents, const ImportProgress& progress) {
     VCardReadResult result;
     QByteArray data = contents;
     // Some mail programs write UTF-16 with a byte-order mark; a UTF-8 mark is dropped as well.
     if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
         QStringDecoder utf16(data.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
-        const QString text = utf16(data.mid(2));
+        const QString text = utf16(QByteArrayView(data).sliced(2));
         if (!utf16.hasError())
             data = text.toUtf8();
     } else if (data.startsWith("\xEF\xBB\xBF")) {
-        data = data.mid(3);
+        data.remove(0, 3);
     }
     if (data.trimmed().isEmpty()) {
         result.error = QStringLiteral("文件是空的，没有可以导入的联系人。");
@@ -486,61 +653,61 @@ VCardReadResult ReadVCards(const QByteArray& contents) {
         return result;
     }
 
-    // Physical lines, then the logical lines: a line starting with a space or tab continues the one
-    // before; in vCard 2.1 a quoted-printable value ending in "=" continues on the next line.
-    QList<QByteArray> logical;
-    bool softBreak = false;
-    for (QByteArray line : data.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (!logical.isEmpty() &&
-            (softBreak || (!line.isEmpty() && (line.at(0) == ' ' || line.at(0) == '\t')))) {
-            if (softBreak) {
-                logical.last().chop(1);
-                logical.last() += line;
-            } else {
-                logical.last() += line.mid(1);
-            }
-        } else {
-            logical.append(line);
-        }
-        const QByteArray& last = logical.last();
-        const qsizetype colon = last.indexOf(':');
-        softBreak =
-            colon > 0 && last.endsWith('=') && last.left(colon).toUpper().contains("QUOTED-PRINTABLE");
-    }
-
-    QList<QList<QByteArray>> cards;
+    // The cards written in capitals, counted in one quick search: the list is made that large once rather
+    // than moved again and again as it grows.
+    result.contacts.reserve(data.count("END:VCARD"));
+    // One pass: physical lines into content lines, content lines into cards, each card read as it closes.
+    // A card inside a card (a 2.1 AGENT) belongs to the outer one and is passed over.
     QList<QByteArray> current;
     int depth = 0;
-    for (const QByteArray& line : logical) {
-        // A card inside a card (a 2.1 AGENT) belongs to the outer one and is passed over.
-        if (StartsWith(line, "BEGIN:VCARD")) {
+    const auto take = [&](const QByteArray& line) {
+        if (IsLine(line, "BEGIN:VCARD")) {
             if (depth++ == 0)
                 current.clear();
-            continue;
+            return;
         }
-        if (StartsWith(line, "END:VCARD") && depth > 0) {
-            if (--depth == 0)
-                cards.append(current);
-            continue;
+        if (IsLine(line, "END:VCARD") && depth > 0) {
+            if (--depth == 0) {
+                if (std::optional<cPersonFields> person = ReadCard(current))
+                    result.contacts.append(std::move(*person));
+                else
+                    ++result.skipped;
+                current.clear();
+            }
+            return;
         }
-        if (depth == 1 && !line.trimmed().isEmpty())
+        if (depth == 1 && !QByteArrayView(line).trimmed().isEmpty())
             current.append(line);
+    };
+    Unfolder unfolder;
+    qsizetype start = 0;
+    qsizetype reported = 0;
+    const qsizetype size = data.size();
+    while (start <= size) {
+        const char* feed =
+            static_cast<const char*>(std::memchr(data.constData() + start, '\n', size - start));
+        const qsizetype end = feed ? feed - data.constData() : size;
+        unfolder.Feed(QByteArrayView(data).sliced(start, end - start), take);
+        start = end + 1;
+        if (progress && start - reported >= kReportEveryBytes) {
+            reported = start;
+            if (!progress(kReadDone + int((kParseDone - kReadDone) * qint64(std::min(start, size)) / size),
+                          ImportStep::Parsing)) {
+                result = VCardReadResult();
+                result.canceled = true;
+                return result;
+            }
+        }
     }
+    unfolder.Finish(take);
     if (depth > 0) {
+        result = VCardReadResult();
         result.error = QStringLiteral("文件不完整：最后一张名片没有结尾（END:VCARD），可能只复制了一部分。");
         return result;
     }
-    if (cards.isEmpty()) {
+    if (result.contacts.isEmpty() && result.skipped == 0) {
         result.error = QStringLiteral("文件里没有找到联系人名片（BEGIN:VCARD）。");
         return result;
-    }
-    for (const QList<QByteArray>& card : cards) {
-        if (const std::optional<cPersonFields> person = ReadCard(card))
-            result.contacts.append(*person);
-        else
-            ++result.skipped;
     }
     return result;
 }
@@ -549,52 +716,197 @@ bool ExportVCardFile(const QString& path, const QList<cPersonFields>& contacts, 
     return SaveFileAtomically(path, WriteVCards(contacts), error);
 }
 
-VCardImportResult ImportVCardFile(const QString& path) {
+namespace {
+// A connection of the import's own to the database file, closed however the import ends.
+class ImportConnection {
+public:
+    ImportConnection() = default;
+    ~ImportConnection() {
+        for (sqlite3_stmt* statement : statements_)
+            sqlite3_finalize(statement);
+        if (inTransaction_)
+            sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db_);
+    }
+    ImportConnection(const ImportConnection&) = delete;
+    ImportConnection& operator=(const ImportConnection&) = delete;
+
+    // Opens the file that exists (never creates one), waiting for the shared connection's writes as it does
+    // but giving up at once when the import is canceled.
+    bool Open(const QString& path, const ImportProgress& progress) {
+        progress_ = &progress;
+        const QByteArray name = QFile::encodeName(path);
+        if (sqlite3_open_v2(name.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            return false;
+        sqlite3_busy_handler(db_, &ImportConnection::Busy, this);
+        return Exec("pragma synchronous = full");
+    }
+
+    bool Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    // Takes the write lock at once: no other connection can store a contact until the commit, so the
+    // identifiers read here stay free.
+    bool Begin() {
+        inTransaction_ = Exec("begin immediate");
+        return inTransaction_;
+    }
+    bool Commit() {
+        if (!Exec("commit"))
+            return false;
+        inTransaction_ = false;
+        return true;
+    }
+
+    sqlite3_stmt* Prepare(const QString& sql) {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            return nullptr;
+        }
+        statements_.append(statement);
+        return statement;
+    }
+
+    sqlite3* Handle() const { return db_; }
+    QString Error() const {
+        return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("数据库无法打开。");
+    }
+    bool Canceled() const { return canceled_; }
+
+private:
+    static int Busy(void* self, int) {
+        auto* connection = static_cast<ImportConnection*>(self);
+        if ((*connection->progress_) && !(*connection->progress_)(kParseDone, ImportStep::Storing)) {
+            connection->canceled_ = true;
+            return 0;
+        }
+        if (connection->waitedMs_ >= kWaitMs)
+            return 0;
+        sqlite3_sleep(kStepMs);
+        connection->waitedMs_ += kStepMs;
+        return 1;
+    }
+    static constexpr int kStepMs = 20;
+    static constexpr int kWaitMs = 30000;
+
+    sqlite3* db_ = nullptr;
+    const ImportProgress* progress_ = nullptr;
+    QList<sqlite3_stmt*> statements_;
+    bool inTransaction_ = false;
+    bool canceled_ = false;
+    int waitedMs_ = 0;
+};
+
+// The tag text as CountTags leaves it: single spaces between the tags, none at the ends.
+QString NormalizedTags(const QString& text) {
+    return TrimSpaces(text).split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+}
+
+// Stores the contacts and counts their tags in one transaction on a connection of its own.
+void Store(QList<cPersonFields>& contacts, const ImportProgress& progress, VCardImportResult* result) {
+    const auto fail = [result](const QString& error) { result->error = error; };
+    ImportConnection connection;
+    if (!connection.Open(DatabasePath(), progress))
+        return fail(QStringLiteral("无法打开数据库：%1").arg(connection.Error()));
+    if (!connection.Begin()) {
+        if (connection.Canceled()) {
+            result->canceled = true;
+            return;
+        }
+        return fail(connection.Error());
+    }
+    QString idError;
+    const std::optional<QString> largest = LargestStoredID(
+        QStringLiteral("bus_person"), QStringLiteral("personID"), connection.Handle(), &idError);
+    if (!largest)
+        return fail(idError);
+    const QStringList ids = GetNewIDsAfter(int(contacts.size()), *largest);
+
+    // The tag counts, each tag once, in the order first met: as many adds to it as it occurs.
+    QStringList tagOrder;
+    QHash<QString, qint64> tagCounts;
+    for (cPersonFields& person : contacts) {
+        if (!person.thetag)
+            continue;
+        person.thetag = NormalizedTags(*person.thetag);
+        for (const QString& tag : person.thetag->split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (tagCounts[tag]++ == 0)
+                tagOrder.append(tag);
+        }
+    }
+
+    QStringList names = {QStringLiteral("personID")};
+    for (const auto& column : NewPersonColumns(cPersonFields()))
+        names.append(column.first);
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), names.size());
+    sqlite3_stmt* insert =
+        connection.Prepare(QStringLiteral("insert into bus_person (%1) values (%2)")
+                               .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    sqlite3_stmt* count = connection.Prepare(
+        QStringLiteral("insert into bus_tag (tag_name, tag_count) values (?, ?) "
+                       "on conflict (tag_name) do update set tag_count = tag_count + excluded.tag_count"));
+    if (insert == nullptr || count == nullptr)
+        return fail(connection.Error());
+    constexpr int kReportEveryRows = 512;
+    for (qsizetype i = 0; i < contacts.size(); ++i) {
+        const QList<QPair<QString, QVariant>> columns = NewPersonColumns(contacts.at(i));
+        bool bound = BindStatementValue(insert, 1, ids.at(i));
+        for (int c = 0; c < columns.size() && bound; ++c)
+            bound = BindStatementValue(insert, c + 2, columns.at(c).second);
+        if (!bound || sqlite3_step(insert) != SQLITE_DONE)
+            return fail(connection.Error());
+        sqlite3_reset(insert);
+        if (progress && (i + 1) % kReportEveryRows == 0 &&
+            !progress(kParseDone + int((1000 - kParseDone) * (i + 1) / contacts.size()),
+                      ImportStep::Storing)) {
+            result->canceled = true;
+            return;
+        }
+    }
+    for (const QString& tag : std::as_const(tagOrder)) {
+        if (!BindStatementValue(count, 1, tag) || !BindStatementValue(count, 2, tagCounts.value(tag)) ||
+            sqlite3_step(count) != SQLITE_DONE)
+            return fail(connection.Error());
+        sqlite3_reset(count);
+    }
+    // The last word before the commit: after it the contacts are there.
+    if (progress && !progress(1000, ImportStep::Storing)) {
+        result->canceled = true;
+        return;
+    }
+    if (!connection.Commit())
+        return fail(connection.Error());
+    result->added = int(contacts.size());
+}
+} // namespace
+
+VCardImportResult ImportVCardFile(const QString& path, const ImportProgress& progress) {
     VCardImportResult result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("无法打开文件：") + file.errorString();
+    const qint64 expected = std::max<qint64>(1, QFileInfo(path).size()); // for the progress only
+    QString error;
+    const std::optional<QByteArray> bytes =
+        ReadRegularFile(path, kMaxVCardFileBytes, &error, [&progress, expected](qint64 read) {
+            return !progress ||
+                   progress(int(kReadDone * std::min(read, expected) / expected), ImportStep::Reading);
+        });
+    if (!bytes) {
+        result.error = error;
+        result.canceled = error.isEmpty();
         return result;
     }
-    if (file.size() > kMaxVCardFileBytes) {
-        result.error =
-            QStringLiteral("文件太大（超过 %1 MB），不是联系人名片文件。").arg(kMaxVCardFileBytes >> 20);
-        return result;
-    }
-    VCardReadResult read = ReadVCards(file.readAll());
-    if (!read.error.isEmpty()) {
+    VCardReadResult read = ReadVCards(*bytes, progress);
+    if (read.canceled || !read.error.isEmpty()) {
         result.error = read.error;
+        result.canceled = read.canceled;
         return result;
     }
-    Transaction transaction;
-    if (!transaction.IsOpen()) {
-        result.error = ErrorText(gConn().lastError());
-        return result;
-    }
-    for (cPersonFields& person : read.contacts) {
-        if (person.thetag) {
-            QString tagError;
-            const std::optional<QString> tags = CountTags(*person.thetag, true, &tagError);
-            if (!tags) {
-                result.error = tagError;
-                return result;
-            }
-            if (tags->isEmpty())
-                person.thetag.reset();
-            else
-                person.thetag = *tags;
-        }
-        QString addError;
-        if (cPerson().AddPerson(person, &addError).isEmpty()) {
-            result.error = addError;
-            return result;
-        }
-    }
-    if (!transaction.Commit()) {
-        result.error = ErrorText(gConn().lastError());
-        return result;
-    }
-    result.added = static_cast<int>(read.contacts.size());
     result.skipped = read.skipped;
+    Store(read.contacts, progress, &result);
+    if (!result.error.isEmpty() || result.canceled) {
+        result.added = 0;
+        result.skipped = 0;
+    }
     return result;
 }

@@ -14,15 +14,23 @@
 
 #include <QAction>
 #include <QDir>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
+#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 constexpr int kKeyRole = Qt::UserRole + 1;
@@ -367,7 +375,15 @@ void frmNetworkingList::ImportVCards() {
     const QString path = Service<IFileDialog>::Get().GetOpenFileName(kFilter, QDir::homePath());
     if (path.isEmpty())
         return;
-    const VCardImportResult result = ImportVCardFile(path);
+    const QPointer<frmNetworkingList> self(this);
+    const VCardImportResult result = ImportWithProgress(path);
+    if (!self)
+        return; // the window was closed by quitting meanwhile; the import was canceled with it
+    if (result.canceled) {
+        MsgBox(QStringLiteral("导入已取消，没有导入任何联系人。"), IMessageBox::Buttons::Ok,
+               IMessageBox::Icon::Information);
+        return;
+    }
     if (!result.error.isEmpty()) {
         MsgBox(QStringLiteral("导入失败：%1\r\n没有导入任何联系人。").arg(result.error),
                IMessageBox::Buttons::Ok, IMessageBox::Icon::Warning);
@@ -378,4 +394,71 @@ void frmNetworkingList::ImportVCards() {
     if (result.skipped > 0)
         message += QStringLiteral("\r\n有 %1 张名片无法读取，已跳过。").arg(result.skipped);
     MsgBox(message, IMessageBox::Buttons::Ok, IMessageBox::Icon::Information);
+}
+
+VCardImportResult frmNetworkingList::ImportWithProgress(const QString& path) {
+    // The file is read and the contacts stored on a worker, so the window (and every reminder pop-up) goes
+    // on answering; the worker only reports how far it is and asks whether to go on.
+    struct Shared {
+        std::atomic<int> permille{0};
+        std::atomic<int> step{int(ImportStep::Reading)};
+        std::atomic<bool> cancel{false};
+    };
+    const auto shared = std::make_shared<Shared>();
+    // Owned by the window, which quitting may close and delete while the import runs.
+    const QPointer<QProgressDialog> progress = new QProgressDialog(this);
+    progress->setObjectName(QStringLiteral("dlgImportProgress"));
+    progress->setWindowTitle(QStringLiteral("导入联系人"));
+    progress->setLabelText(QStringLiteral("正在读取文件……"));
+    progress->setCancelButtonText(QStringLiteral("取消"));
+    progress->setRange(0, 1000);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(0);
+    progress->setValue(0);
+
+    VCardImportResult result;
+    QThread* worker = QThread::create([shared, path, &result] {
+        result = ImportVCardFile(path, [shared](int permille, ImportStep step) {
+            shared->permille = permille;
+            shared->step = int(step);
+            return !shared->cancel;
+        });
+    });
+    QEventLoop loop;
+    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    connect(progress, &QProgressDialog::canceled, &loop, [shared, progress] {
+        shared->cancel = true;
+        progress->setLabelText(QStringLiteral("正在取消……"));
+    });
+    connect(progress, &QObject::destroyed, &loop, [shared] { shared->cancel = true; });
+    QTimer tick;
+    tick.setInterval(50);
+    connect(&tick, &QTimer::timeout, progress, [shared, progress] {
+        if (shared->cancel)
+            return;
+        progress->setValue(shared->permille);
+        switch (ImportStep(shared->step.load())) {
+        case ImportStep::Reading:
+            progress->setLabelText(QStringLiteral("正在读取文件……"));
+            break;
+        case ImportStep::Parsing:
+            progress->setLabelText(QStringLiteral("正在读取名片……"));
+            break;
+        case ImportStep::Storing:
+            progress->setLabelText(QStringLiteral("正在保存联系人……"));
+            break;
+        }
+    });
+    tick.start();
+    worker->start();
+    loop.exec();
+    // The loop also ends when the program quits: the import is then canceled and waited for.
+    if (worker->isRunning())
+        shared->cancel = true;
+    worker->wait();
+    delete worker;
+    delete progress.data();
+    return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contacts/VCard.h"
 #include "mainwindow/ChildWindow.h"
 
 #include <QWidget>
@@ -39,9 +40,12 @@ public:
     void ShowPerson(const QString& id);
 
     void ExportVCards();
+    // Asks for a vCard file and imports it with a progress dialog ("取消" stops it and imports nothing);
+    // the window keeps answering meanwhile. Says what came of it.
     void ImportVCards();
 
 private:
+    VCardImportResult ImportWithProgress(const QString& path);
     void SelectGroup(const QString& group);
     void SelectPerson(const QString& id);
     void RebuildKeepingSelection();

@@ -5,9 +5,14 @@
 #include "contacts/VCard.h"
 #include "store/Database.h"
 
+#include <QHash>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 // Every stored contact, its fields by column (personID left out), ordered by name and memo.
@@ -78,6 +83,38 @@ cPersonFields Hostile(const QString& text) {
     p.comcountry = mark();
     p.memorandum = mark();
     return p;
+}
+
+// Sets one field by its column, as the table of a test names it.
+void SetField(cPersonFields& p, const QString& column, const QString& value) {
+    const QHash<QString, QString*> fields = {
+        {QStringLiteral("personName"), &p.personName}, {QStringLiteral("sex"), &p.sex},
+        {QStringLiteral("address"), &p.address},       {QStringLiteral("company"), &p.company},
+        {QStringLiteral("comEMail"), &p.comEMail},     {QStringLiteral("city"), &p.city},
+        {QStringLiteral("memorandum"), &p.memorandum},
+    };
+    if (column == QStringLiteral("thetag"))
+        p.thetag = value;
+    else
+        *fields.value(column) = value;
+}
+
+// Stores the contacts, exports every stored one, empties the tables and imports the file again.
+VCardImportResult ExportAndImportAgain(const QList<cPersonFields>& contacts) {
+    for (const cPersonFields& person : contacts)
+        cPerson().AddPerson(person);
+    QList<cPersonFields> exported;
+    if (const std::optional<RecordSet> rows = Select(QStringLiteral("select * from bus_person")))
+        for (const QSqlRecord& row : rows->rows)
+            exported.append(PersonFromRecord(row));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.vcf"));
+    VCardImportResult failed;
+    if (!ExportVCardFile(path, exported, &failed.error))
+        return failed;
+    Execute(QStringLiteral("delete from bus_person"));
+    Execute(QStringLiteral("delete from bus_tag"));
+    return ImportVCardFile(path);
 }
 
 QString WriteFile(const QTemporaryDir& dir, const QByteArray& data,
@@ -319,6 +356,164 @@ private Q_SLOTS:
         QVERIFY(services.OpenDatabase());
         const VCardImportResult result = ImportVCardFile(QStringLiteral("/nonexistent/x.vcf"));
         QVERIFY(result.error.startsWith(QStringLiteral("无法打开文件")));
+    }
+
+    // What a round trip over every field found changing: a leading U+FEFF (read as a byte-order mark), sex
+    // values that X-GENDER turns into 男 or 女, carriage returns (turned into line feeds), control
+    // characters (which made the file "binary"), and tags set but empty (which came back unset). Each comes
+    // back as it was stored.
+    void exportThenImportGivesTheFieldBack_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("U+FEFF leading the name") << "personName" << QStringLiteral("\uFEFF张三");
+        QTest::newRow("U+FEFF leading the memo") << "memorandum" << QStringLiteral("\uFEFF备注\uFEFF");
+        QTest::newRow("U+FEFF alone") << "city" << QStringLiteral("\uFEFF");
+        QTest::newRow("sex M") << "sex" << QStringLiteral("M");
+        QTest::newRow("sex f") << "sex" << QStringLiteral("f");
+        QTest::newRow("sex Male") << "sex" << QStringLiteral("Male");
+        QTest::newRow("sex female with blanks") << "sex" << QStringLiteral(" female ");
+        QTest::newRow("sex 男 with a blank") << "sex" << QStringLiteral("男 ");
+        QTest::newRow("sex 未知") << "sex" << QStringLiteral("未知");
+        QTest::newRow("sex 男") << "sex" << QStringLiteral("男");
+        QTest::newRow("sex 女") << "sex" << QStringLiteral("女");
+        QTest::newRow("Windows line ends") << "memorandum" << QStringLiteral("一\r\n二\r\n");
+        QTest::newRow("lone carriage return") << "address" << QStringLiteral("楼\r号");
+        QTest::newRow("carriage return before a line feed") << "comEMail" << QStringLiteral("a\r\r\nb");
+        QTest::newRow("control characters") << "company"
+                                            << QStringLiteral("A\x01"
+                                                              "B\x1F\x08");
+        QTest::newRow("NUL") << "memorandum" << (QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
+        QTest::newRow("tags set but empty") << "thetag" << QString(QLatin1String(""));
+        QTest::newRow("tag with a carriage return") << "thetag" << QStringLiteral("a\rb c");
+        QTest::newRow("tag with a BOM") << "thetag" << QStringLiteral("\uFEFFa b");
+    }
+    void exportThenImportGivesTheFieldBack() {
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        cPersonFields person = Hostile(QStringLiteral("字段"));
+        SetField(person, column, value);
+        cPersonFields other = Hostile(QStringLiteral("另一个"));
+        SetField(other, column, value);
+        other.thetag = QStringLiteral("朋友");
+        QVERIFY(!cPerson().AddPerson(person).isEmpty());
+        const QList<QStringList> before = StoredContacts();
+        QVERIFY(before.first().contains(column + QLatin1Char('=') + value)); // stored as typed
+        QVERIFY(Execute(QStringLiteral("delete from bus_person")) >= 0);
+
+        const VCardImportResult imported = ExportAndImportAgain({person, other});
+        QCOMPARE(imported.error, QString());
+        QCOMPARE(imported.added, 2);
+        const QList<QStringList> after = StoredContacts();
+        QCOMPARE(after.size(), 2);
+        QVERIFY(after.contains(before.first()));
+    }
+
+    // A FIFO would hold the import for ever, /dev/zero would fill the memory, a folder is no file: each is
+    // refused at once with a message, and nothing is imported.
+    void importRefusesWhatIsNotARegularFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("FIFO") << "fifo" << QStringLiteral("命名管道");
+        QTest::newRow("/dev/zero") << "/dev/zero" << QStringLiteral("设备");
+        QTest::newRow("folder") << "folder" << QStringLiteral("文件夹");
+    }
+    void importRefusesWhatIsNotARegularFile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, words);
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QTemporaryDir dir;
+        QString path = kind;
+        if (kind == QLatin1String("fifo")) {
+            path = dir.filePath(QStringLiteral("contacts.vcf"));
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            path = dir.filePath(QStringLiteral("contacts.vcf"));
+            QVERIFY(QDir().mkpath(path));
+        }
+        const VCardImportResult result = ImportVCardFile(path);
+        QVERIFY2(result.error.contains(words), qPrintable(result.error));
+        QVERIFY(result.error.contains(path));
+        QVERIFY(!result.canceled);
+        QCOMPARE(result.added, 0);
+        QCOMPARE(PersonCount(), 0);
+    }
+
+    // A cancel at any step, even the last one before the commit, leaves the address book as it was.
+    void canceledImportStoresNothing_data() {
+        QTest::addColumn<int>("step");
+        QTest::newRow("reading the file") << int(ImportStep::Reading);
+        QTest::newRow("reading the cards") << int(ImportStep::Parsing);
+        QTest::newRow("storing the contacts") << int(ImportStep::Storing);
+    }
+    void canceledImportStoresNothing() {
+        QFETCH(int, step);
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QList<cPersonFields> many(2000);
+        for (int i = 0; i < many.size(); ++i) {
+            many[i].personName = QString::number(i);
+            many[i].thetag = QStringLiteral("朋友 同事");
+            many[i].memorandum = QStringLiteral("长长的备注").repeated(30);
+        }
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, WriteVCards(many));
+        QVERIFY(QFileInfo(path).size() > 2 * 256 * 1024);
+        QList<int> seen;
+        const VCardImportResult result = ImportVCardFile(path, [&seen, step](int permille, ImportStep at) {
+            seen.append(permille);
+            return int(at) != step;
+        });
+        QVERIFY(result.canceled);
+        QCOMPARE(result.error, QString());
+        QCOMPARE(result.added, 0);
+        QCOMPARE(PersonCount(), 0);
+        QVERIFY(TagCounts().isEmpty());
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+
+        // Without a cancel the progress runs up to the end, and everything is stored.
+        seen.clear();
+        const VCardImportResult whole = ImportVCardFile(path, [&seen](int permille, ImportStep) {
+            seen.append(permille);
+            return true;
+        });
+        QCOMPARE(whole.added, 2000);
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+        QCOMPARE(seen.last(), 1000);
+        QCOMPARE(TagCounts(),
+                 (QList<QPair<QString, QString>>{{QStringLiteral("朋友"), QStringLiteral("2000")},
+                                                 {QStringLiteral("同事"), QStringLiteral("2000")}}));
+    }
+
+    // While another connection writes, the import waits for it; a cancel ends the wait at once.
+    void cancelEndsTheWaitForTheDatabase() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QTemporaryDir dir;
+        cPersonFields one;
+        one.personName = QStringLiteral("甲");
+        const QString path = WriteFile(dir, WriteVCards({one}));
+        {
+            QSqlDatabase writer =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            writer.setDatabaseName(DatabasePath());
+            QVERIFY(writer.open());
+            QSqlQuery lock(writer);
+            QVERIFY(lock.exec(QStringLiteral("begin immediate")));
+            int waits = 0;
+            const VCardImportResult result = ImportVCardFile(path, [&waits](int, ImportStep step) {
+                // Asked again and again while it waits for the lock; the fifth time says stop.
+                return step != ImportStep::Storing || ++waits < 5;
+            });
+            QVERIFY(result.canceled);
+            QCOMPARE(waits, 5);
+            QVERIFY(lock.exec(QStringLiteral("rollback")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+        QCOMPARE(PersonCount(), 0);
+        QCOMPARE(ImportVCardFile(path).added, 1);
     }
 
     // More than 999 contacts within one second of the clock: each still gets its own identifier.

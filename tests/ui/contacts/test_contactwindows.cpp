@@ -20,7 +20,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -30,6 +34,7 @@
 
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 QString AddContact(const QString& name, const std::optional<QString>& group = QString(),
@@ -667,6 +672,113 @@ private Q_SLOTS:
         world.window->findChild<QAction*>(QStringLiteral("mnuImport"))->trigger();
         QCOMPARE(world.services.messageBox.shown.size(), 1);
         QVERIFY(world.services.messageBox.shown.first().startsWith(QStringLiteral("导入失败：文件不完整")));
+        QCOMPARE(PersonCount(), 0);
+    }
+
+    // The import runs beside the window: its progress dialog is up and the event loop turns while the
+    // contacts wait for the database (another connection holds it), and "取消" stops it with nothing stored.
+    void importShowsItsProgressAndCancelStoresNothing() {
+        World world;
+        world.Open();
+        QTemporaryDir dir;
+        world.fileDialog.chosen = dir.filePath(QStringLiteral("many.vcf"));
+        QList<cPersonFields> many(3000);
+        for (int i = 0; i < many.size(); ++i)
+            many[i].personName = QStringLiteral("联系人 %1").arg(i);
+        QString error;
+        QVERIFY2(ExportVCardFile(world.fileDialog.chosen, many, &error), qPrintable(error));
+        {
+            QSqlDatabase writer =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            writer.setDatabaseName(DatabasePath());
+            QVERIFY(writer.open());
+            QSqlQuery lock(writer);
+            QVERIFY(lock.exec(QStringLiteral("begin immediate")));
+            int storedMeanwhile = -1;
+            WhenOpen<QProgressDialog> cancel([&](QProgressDialog* progress) {
+                QCOMPARE(progress->objectName(), QStringLiteral("dlgImportProgress"));
+                QCOMPARE(progress->windowTitle(), QStringLiteral("导入联系人"));
+                QCOMPARE(progress->windowModality(), Qt::WindowModal);
+                QVERIFY(progress->labelText().startsWith(QStringLiteral("正在")));
+                storedMeanwhile = PersonCount();
+                auto* button = progress->findChild<QPushButton*>();
+                QVERIFY(button);
+                QCOMPARE(button->text(), QStringLiteral("取消"));
+                QTest::mouseClick(button, Qt::LeftButton);
+            });
+            world.window->findChild<QAction*>(QStringLiteral("mnuImport"))->trigger();
+            QVERIFY(cancel.ran);
+            QCOMPARE(storedMeanwhile, 0);
+            QVERIFY(lock.exec(QStringLiteral("rollback")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+        QCOMPARE(world.services.messageBox.shown,
+                 QStringList{QStringLiteral("导入已取消，没有导入任何联系人。")});
+        QCOMPARE(PersonCount(), 0);
+        QVERIFY(!world.window->findChild<QProgressDialog*>());
+    }
+
+    // While the import waits, the window's event loop runs (here it lets the other writer finish); the
+    // import then stores everything and the list shows it.
+    void importWaitingForTheDatabaseGoesOnWhenItIsFree() {
+        World world;
+        world.Open();
+        QTemporaryDir dir;
+        world.fileDialog.chosen = dir.filePath(QStringLiteral("two.vcf"));
+        cPersonFields a;
+        a.personName = QStringLiteral("甲");
+        cPersonFields b;
+        b.personName = QStringLiteral("乙");
+        QString error;
+        QVERIFY2(ExportVCardFile(world.fileDialog.chosen, {a, b}, &error), qPrintable(error));
+        {
+            QSqlDatabase writer =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("writer"));
+            writer.setDatabaseName(DatabasePath());
+            QVERIFY(writer.open());
+            QSqlQuery lock(writer);
+            QVERIFY(lock.exec(QStringLiteral("begin immediate")));
+            QVERIFY(lock.exec(QStringLiteral("insert into bus_person (personID, personName) "
+                                             "values ('20300101000000001', '丙')")));
+            WhenOpen<QProgressDialog> release([&](QProgressDialog* progress) {
+                QVERIFY(progress->isVisible());
+                QVERIFY(lock.exec(QStringLiteral("commit")));
+            });
+            world.window->findChild<QAction*>(QStringLiteral("mnuImport"))->trigger();
+            QVERIFY(release.ran);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+        QCOMPARE(world.services.messageBox.shown, QStringList{QStringLiteral("已导入 2 个联系人。")});
+        QCOMPARE(PersonCount(), 3);
+        // Identifiers after the one the other writer stored.
+        const auto ids =
+            Select(QStringLiteral("select min(personID) from bus_person where personName <> '丙'"));
+        QVERIFY(ids && ids->rows.first().value(0).toString() > QStringLiteral("20300101000000001"));
+    }
+
+    void importOfAPipeOrADeviceSaysSoAtOnce_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("FIFO") << "fifo" << QStringLiteral("命名管道");
+        QTest::newRow("/dev/zero") << "/dev/zero" << QStringLiteral("设备");
+    }
+    void importOfAPipeOrADeviceSaysSoAtOnce() {
+        QFETCH(QString, kind);
+        QFETCH(QString, words);
+        World world;
+        world.Open();
+        QTemporaryDir dir;
+        world.fileDialog.chosen = kind;
+        if (kind == QLatin1String("fifo")) {
+            world.fileDialog.chosen = dir.filePath(QStringLiteral("pipe.vcf"));
+            QCOMPARE(::mkfifo(QFile::encodeName(world.fileDialog.chosen).constData(), 0600), 0);
+        }
+        world.window->findChild<QAction*>(QStringLiteral("mnuImport"))->trigger();
+        QCOMPARE(world.services.messageBox.shown.size(), 1);
+        const QString message = world.services.messageBox.shown.first();
+        QVERIFY2(message.startsWith(QStringLiteral("导入失败：")), qPrintable(message));
+        QVERIFY2(message.contains(words), qPrintable(message));
+        QCOMPARE(world.services.messageBox.icons.first(), IMessageBox::Icon::Warning);
         QCOMPARE(PersonCount(), 0);
     }
 
