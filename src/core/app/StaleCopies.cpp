@@ -17,10 +17,12 @@ QLockFile& RunningLock() {
     return lock;
 }
 
-int RemoveCopies(const QString& folder, const QString& fileName) {
+// `caseless`: the file's name is matched without regard to case, as the data folder's files are found.
+int RemoveCopies(const QString& folder, const QString& fileName, bool caseless = false) {
     // QSaveFile writes beside the file under its name, a dot and six letters or digits.
     const QRegularExpression copy(
-        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(fileName)));
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(fileName)),
+        caseless ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption);
     int removed = 0;
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {
@@ -40,5 +42,7 @@ int RemoveStaleSaveCopies() {
     const QString settingsFolder =
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Quillon");
     return RemoveCopies(ProgramFolder(), QStringLiteral("config.ini")) +
-           RemoveCopies(settingsFolder, QStringLiteral("Quillon.conf"));
+           RemoveCopies(settingsFolder, QStringLiteral("Quillon.conf")) +
+           RemoveCopies(DataFolder(), QStringLiteral("Note.dat"), true) +
+           RemoveCopies(DataFolder(), QStringLiteral("Attain.jpg"), true);
 }

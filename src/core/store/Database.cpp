@@ -124,6 +124,34 @@ bool CheckWritable(const QString& path, QString* error) {
     return false;
 }
 
+// SQLite takes an empty file for a new database and follows a link to a file that is not there, creating
+// it: either way the data the user had would be replaced by an empty database without a word. Both are
+// refused before SQLite sees them; the file (or the link) stays as it is.
+bool CheckDatabaseFile(const QString& path, QString* error) {
+    const QFileInfo file(path);
+    if (file.isSymLink() && !file.exists()) {
+        *error = QStringLiteral("数据库文件 %1 是一个符号链接，它指向的文件不存在：%2\n"
+                                "Quillon 不会跟随这个链接去新建一个空数据库。请让链接重新指向数据库文件"
+                                "（例如接上存放它的磁盘），或者删除这个链接后再启动 Quillon；"
+                                "链接未做任何改动。")
+                     .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(file.symLinkTarget()));
+        return false;
+    }
+    // With a journal beside it SQLite first puts back what the interrupted write changed (a first start cut
+    // short leaves an empty file and a journal that makes it a new database again).
+    const bool journal = QFileInfo::exists(path + QStringLiteral("-journal")) ||
+                         QFileInfo::exists(path + QStringLiteral("-wal"));
+    if (file.exists() && file.isFile() && file.size() == 0 && !journal) {
+        *error =
+            QStringLiteral("数据库文件 %1 是空的（0 字节），其中没有任何数据，可能是写入时被中断了。\n"
+                           "Quillon 不会用一个新的空数据库替换它。请从 data/backup 中的备份恢复"
+                           "（见 README 的 Restoring by hand 一节），或者在确认不再需要后删除或移走这个文件，"
+                           "Quillon 下次启动时会新建数据库；文件未做任何改动。")
+                .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 QString ErrorText(const QSqlError& error) {
@@ -153,6 +181,8 @@ bool OpenDatabase(QString* error) {
 
     const QString path = DatabasePath();
     CloseDatabase();
+    if (!CheckDatabaseFile(path, error))
+        return false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnectionName);
         db.setDatabaseName(path);

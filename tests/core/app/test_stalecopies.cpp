@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QtTest>
@@ -31,6 +32,35 @@ private Q_SLOTS:
         }
         QCOMPARE(RemoveStaleSaveCopies(), 1);
         QVERIFY(!QFile::exists(copy));
+    }
+
+    // Every file saved through a copy beside it leaves that copy when a crash cuts the save short; each such
+    // copy goes at the next start, and nothing else does.
+    void copyLeftByACrashIsRemovedAndNothingElse_data() {
+        QTest::addColumn<QString>("name"); // beneath the program folder
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("ini copy") << "config.ini.Ab12Cd" << true;
+        QTest::newRow("note file copy") << "data/Note.dat.x9Y8z7" << true;
+        QTest::newRow("note file in another spelling") << "Data/NOTE.DAT.q1W2e3" << true;
+        QTest::newRow("photo copy") << "data/Attain.jpg.Zz00Aa" << true;
+        QTest::newRow("note file itself") << "data/Note.dat" << false;
+        QTest::newRow("unreadable note kept aside") << "data/Note.dat.unreadable" << false;
+        QTest::newRow("five letters") << "data/Note.dat.Ab12C" << false;
+        QTest::newRow("database") << "data/dat.db" << false;
+        QTest::newRow("backup of the note file") << "data/backup/Note.dat.Ab12Cd" << false;
+    }
+    void copyLeftByACrashIsRemovedAndNothingElse() {
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        TestServices services;
+        const QString path = services.folder.Path() + QLatin1Char('/') + name;
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("left by a crash");
+        file.close();
+        QCOMPARE(RemoveStaleSaveCopies(), removed ? 1 : 0);
+        QCOMPARE(QFile::exists(path), !removed);
     }
 };
 

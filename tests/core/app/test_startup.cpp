@@ -123,9 +123,9 @@ private Q_SLOTS:
         TestServices services;
         const QString data = services.folder.Path() + QStringLiteral("/data");
         QVERIFY(QDir().mkpath(data));
+        QVERIFY(services.OpenDatabase());
+        CloseDatabase();
         QFile file(data + QStringLiteral("/dat.db"));
-        QVERIFY(file.open(QIODevice::WriteOnly)); // an empty file is an empty database
-        file.close();
         const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
         QVERIFY(QFile::setPermissions(services.folder.Path(), open));

@@ -599,6 +599,62 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("dat.db")});
     }
 
+    // SQLite would take an empty file for a new database, and follow a link to a missing file and create it:
+    // the user's data would be replaced by an empty database without a word. Both are refused and kept.
+    void emptyOrDanglingDatabaseFileIsRefusedAndKept_data() {
+        QTest::addColumn<QString>("target"); // where dat.db links to; empty: dat.db is an empty file
+        QTest::addColumn<QString>("words");
+        QTest::newRow("empty file") << QString() << QStringLiteral("0 字节");
+        QTest::newRow("link to a missing file")
+            << QStringLiteral("elsewhere.db") << QStringLiteral("符号链接");
+        QTest::newRow("link into a missing folder")
+            << QStringLiteral("/nonexistent-quillon-disk/dat.db") << QStringLiteral("符号链接");
+    }
+    void emptyOrDanglingDatabaseFileIsRefusedAndKept() {
+        QFETCH(QString, target);
+        QFETCH(QString, words);
+        TestServices services;
+        QVERIFY(QDir().mkpath(DataFolder()));
+        if (target.isEmpty()) {
+            QFile file(DatabasePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QFile::link(target, DatabasePath()));
+        }
+
+        QString error;
+        QVERIFY(!OpenDatabase(&error));
+        QVERIFY2(error.contains(words), qPrintable(error));
+        QVERIFY2(error.contains(DatabasePath()), qPrintable(error));
+        QVERIFY(!gConn().isOpen());
+        const QFileInfo kept(DatabasePath());
+        if (target.isEmpty()) {
+            QVERIFY(kept.isFile());
+            QCOMPARE(kept.size(), 0);
+        } else {
+            QVERIFY(kept.isSymLink());
+            QVERIFY(!kept.exists()); // the link still leads nowhere: nothing was created behind it
+        }
+        QCOMPARE(QDir(DataFolder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("dat.db")});
+    }
+
+    // A first start cut short leaves an empty file with its journal: SQLite rolls it back to a new
+    // database, which start-up then makes.
+    void emptyFileWithItsJournalBecomesANewDatabase() {
+        TestServices services;
+        QVERIFY(QDir().mkpath(DataFolder()));
+        QFile file(DatabasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QFile journal(DatabasePath() + QStringLiteral("-journal"));
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        journal.close();
+        QString error;
+        QVERIFY2(OpenDatabase(&error), qPrintable(error));
+        QVERIFY(Columns(QStringLiteral("tRemind")).contains(QStringLiteral("remindid")));
+    }
+
     void folderThatCannotBeMadeIsReported() {
         TestServices services;
         // The program folder's place is taken by a file.
