@@ -123,6 +123,13 @@ bool IsWritableKey(const QString& key) {
     const QChar first = key.front();
     return first != QLatin1Char(';') && first != QLatin1Char('#') && first != QLatin1Char('[');
 }
+
+// A section the file can hold is found again under the same name: a reader trims the name between the
+// brackets and ends it at the first "]".
+bool IsWritableSection(const QString& section) {
+    const QByteArray bytes = section.toUtf8();
+    return bytes.trimmed().size() == bytes.size() && !section.contains(QLatin1Char(']'));
+}
 } // namespace
 
 QString ReadIniString(const QString& section, const QString& key, const QString& file) {
@@ -138,8 +145,7 @@ QString ReadIniString(const QString& section, const QString& key, const QString&
 
 bool WriteIniString(const QString& section, const QString& key, const QString& value, const QString& file) {
     // A line break, or a key or section that the file's syntax cannot hold, would corrupt the file.
-    if (HasLineBreak(section) || HasLineBreak(value) || !IsWritableKey(key) ||
-        section.contains(QLatin1Char(']')))
+    if (HasLineBreak(section) || HasLineBreak(value) || !IsWritableKey(key) || !IsWritableSection(section))
         return false;
 
     QByteArray bytes;

@@ -189,6 +189,31 @@ private Q_SLOTS:
         QCOMPARE(ReadIni(QStringLiteral("a b;#[x]")), QStringLiteral("v"));
     }
 
+    // A section name the file cannot hold would be written and never found again: each write would add
+    // another copy of the section.
+    void iniSectionTheFileCannotHoldIsRefused_data() {
+        QTest::addColumn<QString>("section");
+        QTest::newRow("blank in front") << QStringLiteral(" Quillon");
+        QTest::newRow("blank behind") << QStringLiteral("Quillon ");
+        QTest::newRow("tab in front") << QStringLiteral("\tQuillon");
+        QTest::newRow("closing bracket") << QStringLiteral("Quil]lon");
+    }
+    void iniSectionTheFileCannotHoldIsRefused() {
+        QFETCH(QString, section);
+        TestServices services;
+        QVERIFY(QDir().mkpath(services.folder.Path()));
+        QVERIFY(WriteIni(QStringLiteral("MyRemind"), QStringLiteral("kept")));
+        const QByteArray before = ReadAll(IniFilePath());
+        QVERIFY(!WriteIniString(section, QStringLiteral("Other"), QStringLiteral("v"), IniFilePath()));
+        QVERIFY(!WriteIniString(section, QStringLiteral("Other"), QStringLiteral("again"), IniFilePath()));
+        QCOMPARE(ReadAll(IniFilePath()), before);
+        // A name with blanks inside is found again.
+        QVERIFY(WriteIniString(QStringLiteral("My Section"), QStringLiteral("k"), QStringLiteral("v"),
+                               IniFilePath()));
+        QCOMPARE(ReadIniString(QStringLiteral("My Section"), QStringLiteral("k"), IniFilePath()),
+                 QStringLiteral("v"));
+    }
+
     void iniKeepsEverythingElseByteForByte() {
         TestServices services;
         QVERIFY(QDir().mkpath(services.folder.Path()));
