@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include <dlfcn.h>
@@ -102,42 +101,41 @@ bool SameLibrary(const QString& recorded, const QString& own) {
     return (canonical.isEmpty() ? file.absoluteFilePath() : canonical) == own;
 }
 
-// The registry's keys that belong to the library at `own`: every entry of a class whose server is that
-// library, and every program identifier that names such a class. Another copy of the library (another
-// path) keeps its entries.
-QSet<QString> OwnKeys(const QString& path, const QString& own) {
-    QSet<QString> keys;
-    const QSettings registry(path, QSettings::IniFormat);
-    QSet<QString> classes;
-    for (const QString& key : registry.allKeys()) {
-        const QStringList parts = key.split(QLatin1Char('/'));
-        if (parts.size() == 3 && parts[0] == QLatin1String("CLSID") &&
-            parts[2] == QLatin1String("InprocServer") && SameLibrary(registry.value(key).toString(), own))
-            classes.insert(parts[1]);
+// A value as QSettings writes it: blanks around dropped, and in double quotes with a backslash before a
+// quote or a backslash.
+QString IniValue(QByteArrayView raw) {
+    const QByteArrayView value = raw.trimmed();
+    if (value.size() < 2 || !value.startsWith('"') || !value.endsWith('"'))
+        return QString::fromUtf8(value);
+    QByteArray unquoted;
+    const QByteArrayView inside = value.sliced(1, value.size() - 2);
+    for (qsizetype i = 0; i < inside.size(); ++i) {
+        if (inside[i] == '\\' && i + 1 < inside.size())
+            ++i;
+        unquoted += inside[i];
     }
-    for (const QString& key : registry.allKeys()) {
-        const QStringList parts = key.split(QLatin1Char('/'));
-        if (parts.size() >= 2 && parts[0] == QLatin1String("CLSID") && classes.contains(parts[1]))
-            keys.insert(key);
-        else if (parts.size() == 2 && parts[0] == QLatin1String("ProgID") &&
-                 classes.contains(registry.value(key).toString().trimmed()))
-            keys.insert(key);
-    }
-    return keys;
+    return QString::fromUtf8(unquoted);
 }
 
-// The ini text without the lines of those keys; every other line stays byte for byte as it was.
-QByteArray WithoutKeys(const QByteArray& text, const QSet<QString>& keys) {
-    QByteArray result;
-    result.reserve(text.size());
+// One "key=value" line of the registry, read by itself: the key with its section
+// ("CLSID/{...}/InprocServer"), the value, and where the line lies in the text, its line break included.
+struct RegistryEntry {
+    QString key;
+    QString value;
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
+
+// The entries of the registry line by line. A line is never joined to the one after it, as QSettings does
+// after a line that ends in a backslash: what a line says is what is found, and what is removed.
+QList<RegistryEntry> Entries(const QByteArray& text) {
+    QList<RegistryEntry> entries;
     QString section;
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = text.indexOf('\n', start);
         end = end < 0 ? text.size() : end + 1;
-        const QByteArrayView line = QByteArrayView(text).sliced(start, end - start);
-        start = end;
-        const QByteArrayView content = line.trimmed();
+        const QByteArrayView content = QByteArrayView(text).sliced(start, end - start).trimmed();
         if (content.startsWith('[') && content.endsWith(']')) {
             const QByteArrayView name = content.sliced(1, content.size() - 2).trimmed();
             section = name == QByteArrayView("General") ? QString() : IniKey(name);
@@ -145,12 +143,47 @@ QByteArray WithoutKeys(const QByteArray& text, const QSet<QString>& keys) {
             const qsizetype equals = content.indexOf('=');
             if (equals > 0) {
                 const QString key = IniKey(content.first(equals).trimmed());
-                if (keys.contains(section.isEmpty() ? key : section + QLatin1Char('/') + key))
-                    continue;
+                entries.append({section.isEmpty() ? key : section + QLatin1Char('/') + key,
+                                IniValue(content.sliced(equals + 1)), start, end});
             }
         }
-        result += line;
+        start = end;
     }
+    return entries;
+}
+
+// The entries that belong to the library at `own`: every entry of a class whose server is that library,
+// and every program identifier that names such a class. Another copy of the library (another path) keeps
+// its entries.
+QList<RegistryEntry> OwnEntries(const QList<RegistryEntry>& entries, const QString& own) {
+    QSet<QString> classes;
+    for (const RegistryEntry& entry : entries) {
+        const QStringList parts = entry.key.split(QLatin1Char('/'));
+        if (parts.size() == 3 && parts[0] == QLatin1String("CLSID") &&
+            parts[2] == QLatin1String("InprocServer") && SameLibrary(entry.value, own))
+            classes.insert(parts[1]);
+    }
+    QList<RegistryEntry> found;
+    for (const RegistryEntry& entry : entries) {
+        const QStringList parts = entry.key.split(QLatin1Char('/'));
+        if ((parts.size() >= 2 && parts[0] == QLatin1String("CLSID") && classes.contains(parts[1])) ||
+            (parts.size() == 2 && parts[0] == QLatin1String("ProgID") &&
+             classes.contains(entry.value.trimmed())))
+            found.append(entry);
+    }
+    return found;
+}
+
+// The text without the lines of those entries; every other line stays byte for byte as it was.
+QByteArray WithoutEntries(const QByteArray& text, const QList<RegistryEntry>& removed) {
+    QByteArray result;
+    result.reserve(text.size());
+    qsizetype from = 0;
+    for (const RegistryEntry& entry : removed) {
+        result += QByteArrayView(text).sliced(from, entry.start - from);
+        from = entry.end;
+    }
+    result += QByteArrayView(text).sliced(from);
     return result;
 }
 
@@ -376,16 +409,16 @@ extern "C" std::int32_t DllUnregisterServer(void) {
     // A FIFO or a device would hang the reader.
     if (!QFileInfo(path).isFile())
         return OrvRegistry::kSelfRegClass;
-    const QSet<QString> keys = OwnKeys(path, OrvRegistry::LibraryPath());
-    if (keys.isEmpty())
-        return OrvRegistry::kOk;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return OrvRegistry::kSelfRegClass;
     const QByteArray text = file.readAll();
     file.close();
+    const QList<RegistryEntry> own = OwnEntries(Entries(text), OrvRegistry::LibraryPath());
+    if (own.isEmpty())
+        return OrvRegistry::kOk;
     QSaveFile save(path);
-    if (!save.open(QIODevice::WriteOnly) || save.write(WithoutKeys(text, keys)) < 0 || !save.commit())
+    if (!save.open(QIODevice::WriteOnly) || save.write(WithoutEntries(text, own)) < 0 || !save.commit())
         return OrvRegistry::kSelfRegClass;
     return OrvRegistry::kOk;
 }

@@ -82,6 +82,27 @@ private Q_SLOTS:
         QCOMPARE(ReadAll(OrvRegistry::Path()), after);
     }
 
+    // QSettings joins a line that ends in a backslash to the next one; the registry is edited line by line,
+    // so an entry written after such a line is found and removed like any other, and the line stays.
+    void unregisteringAfterALineEndingInABackslash_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::newRow("the file ends in a lone backslash") << QByteArray("\\\n");
+        QTest::newRow("the class section ends in a lone backslash") << QByteArray("[CLSID]\n\\\n");
+        QTest::newRow("the identifiers end in a lone backslash, no line break") << QByteArray("[ProgID]\n\\");
+        QTest::newRow("an entry's value ends in a backslash") << QByteArray("[CLSID]\nOther=C:\\\n");
+    }
+    void unregisteringAfterALineEndingInABackslash() {
+        QFETCH(QByteArray, before);
+        QVERIFY(WriteAll(OrvRegistry::Path(), before));
+        QCOMPARE(DllRegisterServer(), OrvRegistry::kOk);
+        QCOMPARE(DllUnregisterServer(), OrvRegistry::kOk);
+        const QByteArray after = ReadAll(OrvRegistry::Path());
+        QVERIFY2(!after.contains("OrvButton."), after.constData());
+        QVERIFY2(!after.contains(QFile::encodeName(OrvRegistry::LibraryPath())), after.constData());
+        for (const QByteArray& line : before.split('\n'))
+            QVERIFY2(after.contains(line), line.constData());
+    }
+
     void unregisteringWithoutARegistryCreatesNone() {
         QCOMPARE(DllUnregisterServer(), OrvRegistry::kOk);
         QVERIFY(!QFileInfo::exists(OrvRegistry::Path()));
