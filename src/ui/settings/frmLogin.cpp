@@ -73,7 +73,9 @@ void frmLogin::paintEvent(QPaintEvent* event) {
 
 void frmLogin::cmdOK_Click() {
     if (!AcceptStartupPassword(txtPw->text())) {
-        MsgBox(QStringLiteral("无效的密码，请重试!"), IMessageBox::Buttons::Ok, IMessageBox::Icon::Warning);
+        // A damaged stored password cannot be matched by any typing: say how to reset it.
+        MsgBox(StartupPasswordDamaged() ? DamagedPasswordMessage() : QStringLiteral("无效的密码，请重试!"),
+               IMessageBox::Buttons::Ok, IMessageBox::Icon::Warning);
         txtPw->setFocus();
         txtPw->selectAll();
         return;

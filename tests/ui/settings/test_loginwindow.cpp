@@ -3,6 +3,7 @@
 
 #include "app/QtAppHost.h"
 #include "settings/Password.h"
+#include "settings/StartupChecks.h"
 #include "settings/frmLogin.h"
 #include "store/Database.h"
 #include "store/Setup.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
@@ -131,6 +133,50 @@ private Q_SLOTS:
         Confirm(again);
         QVERIFY(again.Passed());
         QCOMPARE(GetSetup(QStringLiteral("pw")), stored);
+    }
+
+    // A damaged stored digest can be matched by no typing: the prompt says so and how to reset it, lets
+    // nobody in, and the steps it gives do reset it.
+    void damagedDigestSaysHowToResetAndLetsNobodyIn_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        const QString whole = MakePasswordHash(QStringLiteral("Right"));
+        QTest::newRow("digest cut short, the password typed") << whole.left(whole.size() - 3) << "Right";
+        QTest::newRow("digest cut short, nothing typed") << whole.left(whole.size() - 3) << QString();
+        QTest::newRow("marker only, the stored text typed") << "sha256$"
+                                                            << "sha256$";
+        QTest::newRow("salt damaged") << QString(whole).replace(8, 1, QLatin1Char('Z')) << "Right";
+    }
+    void damagedDigestSaysHowToResetAndLetsNobodyIn() {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        World world;
+        QVERIFY(SetSetup(QStringLiteral("IsSetupPassword"), QStringLiteral("1")));
+        QVERIFY(SetSetup(QStringLiteral("pw"), stored));
+        frmLogin login;
+        Show(login);
+        QTest::keyClicks(PasswordBox(login), typed);
+        Confirm(login);
+        Confirm(login);
+        QVERIFY(!login.Passed());
+        QVERIFY(login.isVisible());
+        QVERIFY(world.services.host.calls.isEmpty());
+        QCOMPARE(world.services.messageBox.shown.size(), 2);
+        const QString message = world.services.messageBox.shown.first();
+        QVERIFY2(message.contains(QStringLiteral("已损坏")), qPrintable(message));
+        QVERIFY2(message.contains(DatabasePath()), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("README")), qPrintable(message));
+        QCOMPARE(world.services.messageBox.icons.first(), IMessageBox::Icon::Warning);
+
+        // The statement the message gives resets it: no prompt at the next start, and no password.
+        const QRegularExpressionMatch step =
+            QRegularExpression(QStringLiteral("\"(delete from pSetup [^\"]*)\"")).match(message);
+        QVERIFY2(step.hasMatch(), qPrintable(message));
+        QVERIFY(Execute(step.captured(1)) >= 0);
+        QVERIFY(GetSetup(QStringLiteral("IsSetupPassword")) != QLatin1String("1"));
+        PasswordBox(login)->clear();
+        Confirm(login);
+        QVERIFY(login.Passed());
     }
 
     void everyOtherWayOutQuits_data() {
