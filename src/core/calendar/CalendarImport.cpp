@@ -3,22 +3,15 @@
 #include "calendar/Ical.h"
 #include "reminders/RemindCodes.h"
 #include "services/ErrorOut.h"
+#include "store/BoundedFile.h"
 #include "store/Database.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTimeZone>
 #include <QUrl>
-
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 // A moment of an entry in local terms: a day alone (all-day), or a local date and time.
@@ -818,51 +811,13 @@ std::optional<CalendarImport> ParseCalendar(const QByteArray& input, const QStri
 }
 
 std::optional<CalendarImport> ReadCalendarFile(const QString& path, QString* error) {
-    const QByteArray name = QFile::encodeName(path);
-    // Not blocking: a pipe without a writer must not hang the program; it is refused below.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        SetError(
-            error,
-            FileError(path,
-                      QStringLiteral("无法打开它（%1）").arg(QString::fromLocal8Bit(std::strerror(errno)))));
-        return std::nullopt;
-    }
-    struct stat info {};
-    QByteArray bytes;
     QString why;
-    if (::fstat(fd, &info) != 0) {
-        why = QStringLiteral("无法读取它的信息（%1）").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    } else if (S_ISDIR(info.st_mode)) {
-        why = QStringLiteral("它是一个文件夹，不是日历文件");
-    } else if (!S_ISREG(info.st_mode)) {
-        why = QStringLiteral("它不是普通文件（是管道、设备或套接字），不会读取");
-    } else {
-        // The limit holds while reading: the size the file claims may change or lie.
-        char buffer[65536];
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                why = QStringLiteral("读取失败（%1）").arg(QString::fromLocal8Bit(std::strerror(errno)));
-                break;
-            }
-            if (got == 0)
-                break;
-            if (bytes.size() + got > kMaxCalendarBytes) {
-                why = QStringLiteral("它大于 %1 MB，不像是日历文件").arg(kMaxCalendarBytes / (1024 * 1024));
-                break;
-            }
-            bytes.append(buffer, got);
-        }
-    }
-    ::close(fd);
-    if (!why.isEmpty()) {
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxCalendarBytes, &why);
+    if (!bytes) {
         SetError(error, FileError(path, why));
         return std::nullopt;
     }
-    return ParseCalendar(bytes, path, error);
+    return ParseCalendar(*bytes, path, error);
 }
 
 QString ImportSummary::Line() const {

@@ -6,6 +6,7 @@
 #include "store/Database.h"
 #include "store/Setup.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -892,7 +893,9 @@ VCardImportResult ImportVCardFile(const QString& path, const ImportProgress& pro
                    progress(int(kReadDone * std::min(read, expected) / expected), ImportStep::Reading);
         });
     if (!bytes) {
-        result.error = error;
+        if (!error.isEmpty())
+            result.error =
+                QStringLiteral("无法打开文件“%1”：%2。").arg(QDir::toNativeSeparators(path), error);
         result.canceled = error.isEmpty();
         return result;
     }

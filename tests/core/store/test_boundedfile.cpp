@@ -31,7 +31,7 @@ private Q_SLOTS:
         QTest::newRow("/dev/zero") << "/dev/zero" << QStringLiteral("设备");
         QTest::newRow("/dev/null") << "/dev/null" << QStringLiteral("设备");
         QTest::newRow("folder") << "folder" << QStringLiteral("文件夹");
-        QTest::newRow("missing file") << "/nonexistent/x.vcf" << QStringLiteral("无法打开文件");
+        QTest::newRow("missing file") << "/nonexistent/x.vcf" << QStringLiteral("无法打开它");
     }
     void whatIsNotARegularFileIsRefusedUnread() {
         QFETCH(QString, kind);
