@@ -142,7 +142,16 @@ bool SetAutoRun(bool on) {
 }
 
 void ShowDefaultWindow() {
-    switch (GetUserSettingNumber(QStringLiteral("TopShow"), QStringLiteral("0"))) {
+    // A first start has no settings yet: rather than an empty frame, the newcomer sees today's affairs, and
+    // the choice is stored where the settings dialog shows it (a settings file that cannot be written still
+    // shows them this once).
+    const QString absent = QStringLiteral("\x01absent");
+    QString topShow = GetUserSetting(QStringLiteral("TopShow"), absent);
+    if (topShow == absent) {
+        topShow = QStringLiteral("1");
+        SetUserSetting(QStringLiteral("TopShow"), topShow);
+    }
+    switch (TextToInt16(topShow)) {
     case 0:
         return;
     case 2:

@@ -53,30 +53,40 @@ private Q_SLOTS:
         QTest::addColumn<QString>("topShow");
         QTest::addColumn<bool>("tray");
         QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("topShowAfter"); // null: still absent
         const QStringList shown = {"LoadHostWindow", "ShowMainWindow"};
-        QTest::newRow("defaults") << QString() << QString() << true << shown;
+        // A first start: My Affairs for today, and the choice stored as the settings dialog's "当前事务".
+        QTest::newRow("first start") << QString() << QString() << true
+                                     << (shown + QStringList{"ShowMyAffairs"}) << "1";
         QTest::newRow("TopShow 0") << "0"
-                                   << "0" << true << shown;
+                                   << "0" << true << shown << "0";
+        QTest::newRow("TopShow empty") << "0"
+                                       << "" << true << shown << "";
         QTest::newRow("TopShow 1") << "0"
-                                   << "1" << true << (shown + QStringList{"ShowMyAffairs"});
+                                   << "1" << true << (shown + QStringList{"ShowMyAffairs"}) << "1";
         QTest::newRow("TopShow 2") << "0"
-                                   << "2" << true << (shown + QStringList{"ShowScheduleGrid"});
+                                   << "2" << true << (shown + QStringList{"ShowScheduleGrid"}) << "2";
         QTest::newRow("TopShow 3") << "0"
-                                   << "3" << true << (shown + QStringList{"ShowMyAffairs"});
+                                   << "3" << true << (shown + QStringList{"ShowMyAffairs"}) << "3";
         QTest::newRow("TopShow other") << "0"
-                                       << "9" << true << (shown + QStringList{"ShowMyAffairs"});
+                                       << "9" << true << (shown + QStringList{"ShowMyAffairs"}) << "9";
         QTest::newRow("Min 1: tray only") << "1"
-                                          << "2" << true << QStringList{"LoadHostWindow"};
-        QTest::newRow("Min 1 without a tray") << "1"
-                                              << "2" << false << (shown + QStringList{"ShowScheduleGrid"});
+                                          << "2" << true << QStringList{"LoadHostWindow"} << "2";
+        // Nothing was shown yet: the first window the user opens from the tray is the first start.
+        QTest::newRow("Min 1, first start: tray only")
+            << "1" << QString() << true << QStringList{"LoadHostWindow"} << QString();
+        QTest::newRow("Min 1 without a tray")
+            << "1"
+            << "2" << false << (shown + QStringList{"ShowScheduleGrid"}) << "2";
         QTest::newRow("Min 2 shows") << "2"
-                                     << "0" << true << shown;
+                                     << "0" << true << shown << "0";
     }
     void startupOrder() {
         QFETCH(QString, min);
         QFETCH(QString, topShow);
         QFETCH(bool, tray);
         QFETCH(QStringList, expected);
+        QFETCH(QString, topShowAfter);
         TestServices services;
         if (!min.isNull())
             services.userSettings.values.insert(QStringLiteral("Min"), min);
@@ -86,8 +96,23 @@ private Q_SLOTS:
 
         QVERIFY(RunStartup());
         QCOMPARE(services.host.calls, expected);
+        QCOMPARE(services.userSettings.values.contains(QStringLiteral("TopShow")), !topShowAfter.isNull());
+        QCOMPARE(services.userSettings.values.value(QStringLiteral("TopShow")), topShowAfter);
         QVERIFY(gConn().isOpen());
         QVERIFY(services.messageBox.shown.isEmpty());
+    }
+
+    void firstStartShowsMyAffairsOnlyOnce() {
+        TestServices services;
+        QVERIFY(RunStartup());
+        QCOMPARE(services.host.calls.count(QStringLiteral("ShowMyAffairs")), 1);
+        // The user turns the start window off in the settings: the next start keeps that.
+        services.userSettings.values.insert(QStringLiteral("TopShow"), QStringLiteral("0"));
+        CloseDatabase();
+        services.host.calls.clear();
+        QVERIFY(RunStartup());
+        QCOMPARE(services.host.calls, (QStringList{"LoadHostWindow", "ShowMainWindow"}));
+        QCOMPARE(services.userSettings.values.value(QStringLiteral("TopShow")), QStringLiteral("0"));
     }
 
     void passwordPromptComesBeforeEverythingElse() {
@@ -107,7 +132,8 @@ private Q_SLOTS:
         services.host.exitRequested = false;
         services.host.passwordPassed = true;
         QVERIFY(RunStartup());
-        QCOMPARE(services.host.calls, (QStringList{"AskPassword", "LoadHostWindow", "ShowMainWindow"}));
+        QCOMPARE(services.host.calls,
+                 (QStringList{"AskPassword", "LoadHostWindow", "ShowMainWindow", "ShowMyAffairs"}));
     }
 
     void passwordIsAskedOnlyForExactlyOne() {

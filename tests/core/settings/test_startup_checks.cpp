@@ -104,6 +104,8 @@ private Q_SLOTS:
         TestServices services;
         services.clock.now = kNow;
         services.userSettings.values.insert(QStringLiteral("Min"), min);
+        // No start window of the user's choice: My Affairs opens only for what was missed.
+        services.userSettings.values.insert(QStringLiteral("TopShow"), QStringLiteral("0"));
         QVERIFY(services.OpenDatabase());
         if (!showNoRemind.isNull())
             QVERIFY(SetSetup(QStringLiteral("IsShowNoRemind"), showNoRemind));
