@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -20,6 +22,9 @@ const QColor kTaken(255, 255, 0);
 const QColor kFree(Qt::white);
 constexpr int kHourColumnWidth = 64;
 constexpr int kRemindIdRole = Qt::UserRole + 1;
+constexpr int kTodayRole = Qt::UserRole + 2;
+const QColor kTodayFrame(192, 0, 0);
+constexpr int kTodayFrameWidth = 2;
 
 QTableWidgetItem* NewCell(const QString& text = QString()) {
     auto* item = new QTableWidgetItem(text);
@@ -28,6 +33,26 @@ QTableWidgetItem* NewCell(const QString& text = QString()) {
     item->setBackground(kFree);
     return item;
 }
+
+// The month page's cells, with a frame round today's over whatever colour the day has.
+class MonthCellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!index.data(kTodayRole).toBool())
+            return;
+        painter->save();
+        QPen pen(kTodayFrame, kTodayFrameWidth);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        const qreal inset = kTodayFrameWidth / 2.0;
+        painter->drawRect(QRectF(option.rect).adjusted(inset, inset, -inset - 1, -inset - 1));
+        painter->restore();
+    }
+};
 } // namespace
 
 frmDayView::frmDayView(QWidget* parent) : QWidget(parent) {
@@ -63,6 +88,7 @@ frmDayView::frmDayView(QWidget* parent) : QWidget(parent) {
     hgMonth->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     hgMonth->setTextElideMode(Qt::ElideNone);
     hgMonth->horizontalHeader()->setSectionsClickable(false);
+    hgMonth->setItemDelegate(new MonthCellDelegate(hgMonth));
     tabDays->addTab(hgMonth, QStringLiteral("月"));
 
     auto* layout = new QVBoxLayout(this);
@@ -123,7 +149,8 @@ void frmDayView::FillDayLabels() {
     for (int row = 0; row < DayGrid::kRows; ++row) {
         auto* label = new QTableWidgetItem(DayGrid::HourLabel(row));
         label->setFlags(Qt::ItemIsEnabled);
-        label->setTextAlignment(Qt::AlignCenter);
+        // An hour's label heads its block of four rows, beside the first quarter it names.
+        label->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setBackground(header);
         hgThis->setItem(row, 0, label);
         hgThis->setItem(row, 1, NewCell());
@@ -176,12 +203,17 @@ void frmDayView::FillMonth(const QDate& day, QString* error) {
         clsRemind().GetTheseRemind(QDate(day.year(), day.month(), 1), clsRemind::Month, error);
     QList<bool> marked;
     const QList<QString> texts = DayGrid::MonthTexts(days, month ? *month : cReminds(), &marked);
+    const QDate today = Now().date();
     for (int cell = 0; cell < days.size(); ++cell) {
         QTableWidgetItem* item = NewCell(texts.at(cell));
         item->setFlags(Qt::ItemIsEnabled);
         item->setToolTip(texts.at(cell)); // a busy day holds more than its cell shows
         if (marked.at(cell))
             item->setBackground(kTaken);
+        if (days.at(cell) == today) {
+            item->setData(kTodayRole, true);
+            item->setData(Qt::AccessibleDescriptionRole, QStringLiteral("今天"));
+        }
         hgMonth->setItem(cell / 7, cell % 7, item);
     }
 }
@@ -197,6 +229,7 @@ void frmDayView::AddNew() {
     const QDateTime moment(day, QTime(DayGrid::HourOfRow(row), 0));
     frmAdd editor(this);
     editor.ShowMe(moment);
+    LoadData();
 }
 
 void frmDayView::DeleteCurrent() {

@@ -23,8 +23,8 @@ public:
     // refilled and the day page shows 08:00 (row 32) as its first row, as soon as the window is shown.
     void ShowMe(const QDateTime& date) override;
     bool IsCanEdit() const override { return false; }
-    // Opens the reminder editor (modal) at the hour of the day grid's current row, on the grid's day. The
-    // grid is not refilled afterwards: the new reminder shows from the next LoadData on.
+    // Opens the reminder editor (modal) at the hour of the day grid's current row, on the grid's day, and
+    // refills the grid once it has closed, so a new reminder shows at once.
     void AddNew() override;
     // Refills both pages; an error stops the refill with its description in a message box.
     void LoadData() override;

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -31,8 +32,10 @@ const QColor kWhite(Qt::white);
 
 struct World {
     TestServices services;
-    // Where the reminder editor opened each time: its day and time of day. Each is left with Esc.
+    // Where the reminder editor opened each time: its day and time of day. Each is left with Esc, or saved
+    // with `saveText` typed as its text when that is set.
     QList<QDateTime> editorOpenedAt;
+    QString saveText;
     QTimer editorWatch;
     frmDayView window;
 
@@ -48,7 +51,15 @@ struct World {
             editorOpenedAt.append(
                 QDateTime(editor->findChild<QDateEdit*>(QStringLiteral("dtpDate"))->date(),
                           editor->findChild<QTimeEdit*>(QStringLiteral("dtpTime"))->time()));
-            QTest::keyClick(editor, Qt::Key_Escape);
+            if (saveText.isEmpty()) {
+                QTest::keyClick(editor, Qt::Key_Escape);
+                return;
+            }
+            auto* text = editor->findChild<QPlainTextEdit*>(QStringLiteral("txtText"));
+            text->setFocus();
+            QTest::keyClicks(text, saveText);
+            QTest::mouseClick(editor->findChild<QWidget*>(QStringLiteral("cmdOK")), Qt::LeftButton, {},
+                              QPoint(5, 5));
         });
         editorWatch.start();
     }
@@ -267,16 +278,101 @@ private Q_SLOTS:
         // An empty cell of the 14:00 block opens the editor at 14:00 of the grid's day.
         world.DoubleClick(58);
         QCOMPARE(world.editorOpenedAt, QList<QDateTime>{QDateTime(QDate(2009, 3, 20), QTime(14, 0))});
-        // "新增提醒" adds at the row's hour whether or not the cell is taken; the grid is not refilled.
+        // "新增提醒" adds at the row's hour whether or not the cell is taken.
         world.ChooseFromMenu(56, QStringLiteral("新增提醒"));
         QCOMPARE(world.editorOpenedAt.size(), 2);
         QCOMPARE(world.editorOpenedAt.last(), QDateTime(QDate(2009, 3, 20), QTime(14, 0)));
+        // A reminder stored behind the grid's back shows from the next refill on.
         world.Add(QDate(2009, 3, 20), QTime(14, 30), QStringLiteral("新的"));
         QVERIFY(world.Cell(57).isEmpty());
         QCOMPARE(clsRemind().GetTheseRemind(QDate(2009, 3, 20), clsRemind::Day)->Count(),
                  2); // Esc wrote nothing
         world.window.LoadData();
         QCOMPARE(world.Cell(57), QStringLiteral("14:30 新的"));
+    }
+
+    void aReminderAddedFromTheGridShowsAtOnce_data() {
+        QTest::addColumn<QDate>("day");
+        QTest::newRow("today, from today's list") << kToday;
+        QTest::newRow("another day, from the store") << QDate(2009, 3, 20);
+    }
+    void aReminderAddedFromTheGridShowsAtOnce() {
+        QFETCH(QDate, day);
+        World world;
+        world.window.ShowMe(QDateTime(day, QTime(11, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(&world.window));
+        world.saveText = QStringLiteral("lunch");
+        world.DoubleClick(49); // an empty cell of the 12:00 block
+        QCOMPARE(world.editorOpenedAt, QList<QDateTime>{QDateTime(day, QTime(12, 0))});
+        QCOMPARE(world.Cell(48), QStringLiteral("12:00 lunch"));
+        QCOMPARE(world.Colour(48), kYellow);
+        QCOMPARE(world.Month()->findItems(QStringLiteral("lunch"), Qt::MatchContains).size(), 1);
+    }
+
+    // The hour's label sits at the top of its block of four rows, beside the quarter it names.
+    void hourLabelsHeadTheirBlock() {
+        World world;
+        world.window.resize(480, 800);
+        world.window.ShowMe(QDateTime());
+        QVERIFY(QTest::qWaitForWindowExposed(&world.window));
+        QTableWidget* day = world.Day();
+        const QRect block = day->visualRect(day->model()->index(32, 0));
+        QVERIFY(block.height() >= 4 * day->rowHeight(32) - 1);
+        const QImage picture = day->viewport()->grab(block).toImage();
+        const QRgb background = picture.pixel(1, block.height() / 2);
+        // The rows of the picture where the label's ink is.
+        int first = -1;
+        int last = -1;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (picture.pixel(x, y) != background) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                    break;
+                }
+            }
+        }
+        QVERIFY(first >= 0);
+        QVERIFY2(last < day->rowHeight(32) + 1,
+                 qPrintable(QStringLiteral("ink down to row %1 of %2").arg(last).arg(block.height())));
+    }
+
+    // The month page frames today's cell, and only in the month that holds today.
+    void monthFramesToday() {
+        World world;
+        world.Add(kToday, QTime(8, 0), QStringLiteral("有事"));
+        world.window.resize(720, 560);
+        world.window.ShowMe(QDateTime());
+        QVERIFY(QTest::qWaitForWindowExposed(&world.window));
+        world.window.findChild<QTabWidget*>(QStringLiteral("tabDays"))->setCurrentIndex(1);
+        QTableWidget* month = world.Month();
+        // The 15th of March 2009 is a Sunday in the third week; the 16th lies beside it.
+        const auto edges = [month](int row, int column) {
+            const QRect cell = month->visualRect(month->model()->index(row, column));
+            const QImage picture = month->viewport()->grab(cell).toImage();
+            const int w = picture.width();
+            const int h = picture.height();
+            return QList<QColor>{picture.pixelColor(1, h / 2), picture.pixelColor(w - 2, h / 2),
+                                 picture.pixelColor(w / 2, 1), picture.pixelColor(w / 2, h - 2)};
+        };
+        QCOMPARE(month->item(2, 0)->text(), QStringLiteral("03月15日\n有事"));
+        const QList<QColor> today = edges(2, 0);
+        for (const QColor& edge : today) {
+            QCOMPARE(edge, today.first());
+            QVERIFY(edge != kWhite && edge != kYellow);
+        }
+        for (const QColor& edge : edges(2, 1))
+            QCOMPARE(edge, kWhite);
+        QCOMPARE(month->item(2, 0)->data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("今天"));
+
+        world.window.ShowMe(QDateTime(QDate(2009, 4, 15), QTime(9, 0)));
+        for (int row = 0; row < month->rowCount(); ++row) {
+            for (int column = 0; column < 7; ++column) {
+                const QColor colour = month->item(row, column)->background().color();
+                for (const QColor& edge : edges(row, column))
+                    QCOMPARE(edge, colour);
+            }
+        }
     }
 
     // One unreadable row (the stores leave it out) does not keep the day's other reminders from the grid.
