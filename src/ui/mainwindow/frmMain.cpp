@@ -436,12 +436,22 @@ void frmMain::OpenReminderEditor(const QDateTime& moment, qint16 kind) {
     // Modal: a fresh editor each time serves the shared one as well, since only one can be open.
     frmAdd editor(this);
     editor.ShowMe(moment, kind);
+    ReloadAffairs(nullptr);
+}
+
+void frmMain::ReloadAffairs(const IChildWindow* except) {
+    for (const QString& name : {kMyAffairs, kScheduleGrid}) {
+        auto* child = dynamic_cast<IChildWindow*>(FindChild(name));
+        if (child && child != except)
+            child->LoadData();
+    }
 }
 
 void frmMain::OpenTaskEditor(const QDateTime& moment, qint16 kind) {
     // Modal, like the reminder editor: a fresh one each time serves as the shared one.
     frmTaskEdit editor(this);
     editor.ShowMe(moment, kind);
+    ReloadAffairs(nullptr);
 }
 
 void frmMain::OpenSettings() {
@@ -513,10 +523,13 @@ void frmMain::Step(int step) {
 
 void frmMain::OnNew() {
     IChildWindow* child = ActiveChild();
-    if (child && child->IsCanEdit())
+    if (child && child->IsCanEdit()) {
         child->AddNew();
-    else
+        // The child shows what it added itself; the other open windows show it too.
+        ReloadAffairs(child);
+    } else {
         OpenReminderEditor(CurrentDate(), 0);
+    }
 }
 
 void frmMain::OnUpdate() {

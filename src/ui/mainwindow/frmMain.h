@@ -101,6 +101,8 @@ private:
     void OpenReminderEditor(const QDateTime& moment, qint16 kind);
     void OpenTaskEditor(const QDateTime& moment, qint16 kind);
     void OpenSettings();
+    // Reloads the open My Affairs window and schedule grid, but `except`, once something may have been added.
+    void ReloadAffairs(const IChildWindow* except);
 
     void SelectPhoto();
     void DeletePhoto();

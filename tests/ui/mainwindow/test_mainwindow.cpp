@@ -289,7 +289,8 @@ private Q_SLOTS:
                                     << QStringList{"AddNew", "Edit", "Delete", "LoadData"};
         QTest::newRow("contact list")
             << "frmNetworkingList" << true << QStringList{"AddNew", "Edit", "Delete", "LoadData"};
-        QTest::newRow("schedule grid") << "frmDayView" << false << QStringList();
+        // The grid adds nothing itself: the reminder editor does, and the grid shows what it added.
+        QTest::newRow("schedule grid") << "frmDayView" << false << QStringList{"LoadData"};
         // Editing is offered only by the two windows with something to edit.
         QTest::newRow("another editable window")
             << "frmOther" << true << QStringList{"AddNew", "Delete", "LoadData"};

@@ -19,10 +19,14 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 const QDateTime kNow(QDate(2009, 3, 31), QTime(9, 41, 7));
@@ -52,6 +56,47 @@ QWidget* ToolButton(frmMain& window, const char* key) {
 
 frmDayRemind* Affairs(frmMain& window) {
     return window.findChild<frmDayRemind*>();
+}
+
+// The texts of one column of a list.
+QStringList Column(const QTreeWidget* list, int column) {
+    QStringList texts;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        texts.append(list->topLevelItem(row)->text(column));
+    return texts;
+}
+
+// Opens the drop-down of "新增" with a click on its arrow, clicks the entry `key` and runs `drive` on the
+// modal editor it opens. False when no editor opened.
+bool AddFromTheToolbar(frmMain& window, const char* key, const std::function<void(QDialog*)>& drive) {
+    auto* button = qobject_cast<QToolButton*>(ToolButton(window, "New"));
+    bool driven = false;
+    QTimer::singleShot(0, &window, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction* entry = window.findChild<QAction*>(QString::fromLatin1(key));
+        QTimer::singleShot(0, &window, [&] {
+            auto* editor = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!editor)
+                return;
+            driven = true;
+            drive(editor);
+            if (editor->isVisible())
+                editor->done(QDialog::Rejected);
+        });
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    });
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 4, button->height() / 2));
+    return driven;
+}
+
+// Types into the editor's box `box` and clicks its "确定".
+void TypeAndConfirm(QDialog* editor, const char* box, const QString& text) {
+    QWidget* input = editor->findChild<QWidget*>(QString::fromLatin1(box));
+    input->setFocus();
+    QTest::keyClicks(input, text);
+    QTest::mouseClick(editor->findChild<QWidget*>(QStringLiteral("cmdOK")), Qt::LeftButton, {}, QPoint(5, 5));
 }
 } // namespace
 
@@ -121,6 +166,50 @@ private Q_SLOTS:
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 4, button->height() / 2));
         QVERIFY(seen);
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // With My Affairs and the schedule grid open, what "新增" adds from its drop-down shows in both as soon
+    // as its editor closes.
+    void addedFromTheToolbarIsListedAtOnce_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("inGrid");
+        QTest::newRow("a task") << "NewTask"
+                                << "txtName"
+                                << "lvwTask" << 0 << false;
+        QTest::newRow("a reminder") << "Newremind"
+                                    << "txtText"
+                                    << "lvwThis" << 3 << true;
+    }
+    void addedFromTheToolbarIsListedAtOnce() {
+        QFETCH(QString, entry);
+        QFETCH(QString, box);
+        QFETCH(QString, list);
+        QFETCH(int, column);
+        QFETCH(bool, inGrid);
+        World world;
+        frmMain window;
+        window.ShowWindow();
+        QTest::mouseClick(ToolButton(window, "Calendar"), Qt::LeftButton);
+        QTest::mouseClick(ToolButton(window, "Show"), Qt::LeftButton);
+        frmDayRemind* affairs = Affairs(window);
+        QVERIFY(affairs);
+        auto* listed = affairs->findChild<QTreeWidget*>(list);
+        QCOMPARE(listed->topLevelItemCount(), 0);
+
+        const QString text = QStringLiteral("plan the trip");
+        QVERIFY(AddFromTheToolbar(window, entry.toLatin1().constData(), [&](QDialog* editor) {
+            TypeAndConfirm(editor, box.toLatin1().constData(), text);
+        }));
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(world.services.messageBox.shown.isEmpty());
+        QCOMPARE(Column(listed, column), QStringList{text});
+        // The grid's day page, behind My Affairs, shows a reminder of today at its quarter.
+        auto* grid = window.findChild<QTableWidget*>(QStringLiteral("hgThis"));
+        QVERIFY(grid);
+        QCOMPARE(grid->findItems(text, Qt::MatchContains).size(), inGrid ? 1 : 0);
     }
 
     void startWindowOneAndThreeOpenMyAffairs_data() {
