@@ -49,6 +49,41 @@ struct ToolbarKey {
     const char* caption;
     const char* themeIcon;
 };
+// The keys a desktop user expects of the toolbar's buttons, by the button's key; shown in its tool tip.
+struct ToolbarShortcut {
+    const char* key;
+    const char* tip;
+    QList<QKeySequence> keys;
+};
+const ToolbarShortcut kShortcuts[] = {
+    {"Newremind", "新增提醒", {QKeySequence(Qt::CTRL | Qt::Key_N)}},
+    {"NewTask", "新增任务", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}},
+    {"Update", "修改", {QKeySequence(Qt::CTRL | Qt::Key_E)}},
+    {"Refresh", "刷新", {QKeySequence(Qt::Key_F5)}},
+    {"Setup", "设置", {QKeySequence(Qt::CTRL | Qt::Key_Comma)}},
+    {"Exit", "退出", {QKeySequence(Qt::CTRL | Qt::Key_Q)}},
+};
+// Enter and Delete act on the lists whose rows a child window edits; anywhere else (the to-do list, the
+// contact groups where Enter chooses, an editor in a row, a text box) they keep their own meaning.
+const QStringList kEditedLists = {QStringLiteral("lvwTaskWeek"), QStringLiteral("lvwTaskMonth"),
+                                  QStringLiteral("lvwTask"),     QStringLiteral("lvwThis"),
+                                  QStringLiteral("lvwPast"),     QStringLiteral("lvwPerson")};
+const QList<QKeySequence> kEditKeys = {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter),
+                                       QKeySequence(Qt::KeypadModifier | Qt::Key_Enter)};
+const QList<QKeySequence> kDeleteKeys = {QKeySequence(Qt::Key_Delete)};
+
+QString KeysText(const QList<QKeySequence>& keys) {
+    QStringList texts;
+    for (const QKeySequence& key : keys)
+        texts.append(key.toString(QKeySequence::NativeText));
+    texts.removeDuplicates();
+    return texts.join(QStringLiteral(", "));
+}
+
+QString TipWithKeys(const QString& tip, const QList<QKeySequence>& keys) {
+    return QStringLiteral("%1 (%2)").arg(tip, KeysText(keys));
+}
+
 const ToolbarKey kToolbar[] = {
     {"New", "新增", "document-new"},
     {"Update", "修改", "document-edit"},
@@ -134,11 +169,14 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     layout->addWidget(mdiArea, 1);
     layout->addWidget(BuildPanel());
     setCentralWidget(central);
+    BuildListKeys();
     Service<IMainFrame>::Set(this);
     LoadWindow();
 }
 
 frmMain::~frmMain() {
+    // Focus moves while the window's widgets go; by then this is no frmMain any more.
+    disconnect(focusWatch_);
     if (Service<IMainFrame>::IsSet() && &Service<IMainFrame>::Get() == this)
         Service<IMainFrame>::Set(nullptr);
 }
@@ -178,6 +216,7 @@ void frmMain::BuildToolbar() {
         if (key == QLatin1String("New")) {
             auto* menu = new QMenu(this);
             menu->setObjectName(QStringLiteral("mnuNew"));
+            menu->setToolTipsVisible(true);
             QAction* task = menu->addAction(QStringLiteral("任务"));
             task->setObjectName(QStringLiteral("NewTask"));
             connect(task, &QAction::triggered, this, [this] { OnNewTask(); });
@@ -206,6 +245,43 @@ void frmMain::BuildToolbar() {
                 button->setPopupMode(QToolButton::MenuButtonPopup);
         }
     }
+    for (const ToolbarShortcut& entry : kShortcuts) {
+        QAction* action = findChild<QAction*>(QString::fromLatin1(entry.key));
+        action->setShortcuts(entry.keys);
+        action->setToolTip(TipWithKeys(QString::fromUtf8(entry.tip), entry.keys));
+    }
+    QAction* add = findChild<QAction*>(QStringLiteral("New"));
+    add->setToolTip(QStringLiteral("新增：%1，%2")
+                        .arg(findChild<QAction*>(QStringLiteral("Newremind"))->toolTip(),
+                             findChild<QAction*>(QStringLiteral("NewTask"))->toolTip()));
+    QAction* update = findChild<QAction*>(QStringLiteral("Update"));
+    // Return and the keypad's Enter are both "Enter" on the keyboard's caps.
+    update->setToolTip(
+        TipWithKeys(QStringLiteral("修改"), update->shortcuts() << QKeySequence(Qt::Key_Enter)));
+    findChild<QAction*>(QStringLiteral("Del"))->setToolTip(TipWithKeys(QStringLiteral("删除"), kDeleteKeys));
+}
+
+void frmMain::BuildListKeys() {
+    const auto listKey = [this](const QString& name, const QList<QKeySequence>& keys,
+                                void (frmMain::*run)()) {
+        auto* action = new QAction(mdiArea);
+        action->setObjectName(name);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        action->setEnabled(false);
+        connect(action, &QAction::triggered, this, run);
+        mdiArea->addAction(action);
+        return action;
+    };
+    editKey_ = listKey(QStringLiteral("EditKey"), kEditKeys, &frmMain::OnUpdate);
+    deleteKey_ = listKey(QStringLiteral("DeleteKey"), kDeleteKeys, &frmMain::OnDel);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        // Only a list itself: the editor of one of its rows is a text box.
+        const bool onList = qobject_cast<QAbstractItemView*>(now) && mdiArea->isAncestorOf(now) &&
+                            kEditedLists.contains(now->objectName());
+        editKey_->setEnabled(onList);
+        deleteKey_->setEnabled(onList);
+    });
 }
 
 QWidget* frmMain::BuildPanel() {
@@ -439,19 +515,19 @@ void frmMain::OpenReminderEditor(const QDateTime& moment, qint16 kind) {
     ReloadAffairs(nullptr);
 }
 
+void frmMain::OpenTaskEditor(const QDateTime& moment, qint16 kind) {
+    // Modal, like the reminder editor: a fresh one each time serves as the shared one.
+    frmTaskEdit editor(this);
+    editor.ShowMe(moment, kind);
+    ReloadAffairs(nullptr);
+}
+
 void frmMain::ReloadAffairs(const IChildWindow* except) {
     for (const QString& name : {kMyAffairs, kScheduleGrid}) {
         auto* child = dynamic_cast<IChildWindow*>(FindChild(name));
         if (child && child != except)
             child->LoadData();
     }
-}
-
-void frmMain::OpenTaskEditor(const QDateTime& moment, qint16 kind) {
-    // Modal, like the reminder editor: a fresh one each time serves as the shared one.
-    frmTaskEdit editor(this);
-    editor.ShowMe(moment, kind);
-    ReloadAffairs(nullptr);
 }
 
 void frmMain::OpenSettings() {

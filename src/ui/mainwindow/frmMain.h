@@ -79,6 +79,8 @@ protected:
 
 private:
     void BuildToolbar();
+    // Enter (edit) and Delete for the lists of the child windows.
+    void BuildListKeys();
     QWidget* BuildPanel();
     void LoadWindow();
     bool LoadToolbarImages();
@@ -118,6 +120,9 @@ private:
     ToDoList* lvwToDo;
     QLabel* imgTitle;
     QPlainTextEdit* txtHelp;
+    QAction* editKey_ = nullptr;
+    QAction* deleteKey_ = nullptr;
+    QMetaObject::Connection focusWatch_;
 
     QTime timeOfDay_;   // the picker shows the day; the time it was set at is kept here
     QString photoPath_; // the picture chosen last while this window is loaded

@@ -35,13 +35,23 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
-// A child window that records what the main window asks of it.
+// A child window that records what the main window asks of it; with a list name, it holds that list.
 class FakeChild final : public QWidget, public IChildWindow {
 public:
-    FakeChild(const QString& name, bool canEdit) : canEdit_(canEdit) { setObjectName(name); }
+    FakeChild(const QString& name, bool canEdit, const QString& listName = QString()) : canEdit_(canEdit) {
+        setObjectName(name);
+        if (!listName.isEmpty()) {
+            auto* list = new QTreeWidget(this);
+            list->setObjectName(listName);
+            new QTreeWidgetItem(list, {QStringLiteral("一行")});
+            (new QVBoxLayout(this))->addWidget(list);
+        }
+    }
     QStringList calls;
     QList<QDateTime> shownFor;
     void ShowMe(const QDateTime& date) override {
@@ -328,6 +338,174 @@ private Q_SLOTS:
             QCOMPARE(fake->calls, calls);
         // Nothing else happened to the frame: the window is still there and shown.
         QVERIFY(window.isVisible());
+    }
+
+    void toolTipsShowTheKeys() {
+        World world;
+        frmMain window;
+        window.ShowWindow();
+        const QHash<QString, QString> tips = {
+            {"Newremind", "新增提醒 (Ctrl+N)"},
+            {"NewTask", "新增任务 (Ctrl+Shift+N)"},
+            {"New", "新增：新增提醒 (Ctrl+N)，新增任务 (Ctrl+Shift+N)"},
+            {"Update", "修改 (Ctrl+E, Enter)"},
+            {"Del", "删除 (Del)"},
+            {"Refresh", "刷新 (F5)"},
+            {"Setup", "设置 (Ctrl+,)"},
+            {"Exit", "退出 (Ctrl+Q)"},
+        };
+        auto* toolbar = window.findChild<QToolBar*>(QStringLiteral("tbrThis"));
+        for (auto it = tips.cbegin(); it != tips.cend(); ++it) {
+            QAction* action = window.findChild<QAction*>(it.key());
+            QVERIFY2(action, qPrintable(it.key()));
+            QCOMPARE(action->toolTip(), it.value());
+            // What the pointer shows: the button's tip, or the menu entry's.
+            if (QWidget* button = toolbar->widgetForAction(action))
+                QCOMPARE(button->toolTip(), it.value());
+        }
+        QVERIFY(window.findChild<QMenu*>(QStringLiteral("mnuNew"))->toolTipsVisible());
+    }
+
+    // Ctrl+N and Ctrl+Shift+N open the editors from anywhere in the window, the to-do list too.
+    void keysOpenTheEditors_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("editor");
+        QTest::newRow("Ctrl+N") << int(Qt::Key_N) << int(Qt::ControlModifier) << "frmAdd";
+        QTest::newRow("Ctrl+Shift+N")
+            << int(Qt::Key_N) << int(Qt::ControlModifier | Qt::ShiftModifier) << "frmTaskEdit";
+    }
+    void keysOpenTheEditors() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, editor);
+        World world;
+        frmMain window;
+        window.ShowWindow();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* affairs = new FakeChild(QStringLiteral("frmDayRemind"), true, QStringLiteral("lvwThis"));
+        window.AddChild(affairs);
+        affairs->calls.clear();
+        ToDo(window)->setFocus();
+        QStringList opened;
+        QTimer::singleShot(0, &window, [&opened] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            opened.append(modal->objectName());
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(opened, QStringList{editor});
+        // The open My Affairs window shows whatever the editor added.
+        QCOMPARE(affairs->calls, QStringList{"LoadData"});
+    }
+
+    // On a list of the active child window: Ctrl+E and Enter edit, Delete deletes, F5 refreshes.
+    void keysActOnTheChildsList_data() {
+        QTest::addColumn<QString>("child");
+        QTest::addColumn<QString>("listName");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QStringList>("calls");
+        const QString affairs = QStringLiteral("frmDayRemind");
+        const QString reminds = QStringLiteral("lvwThis");
+        QTest::newRow("Ctrl+E") << affairs << reminds << int(Qt::Key_E) << int(Qt::ControlModifier)
+                                << QStringList{"Edit"};
+        QTest::newRow("Enter") << affairs << reminds << int(Qt::Key_Return) << int(Qt::NoModifier)
+                               << QStringList{"Edit"};
+        QTest::newRow("keypad Enter")
+            << affairs << reminds << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << QStringList{"Edit"};
+        QTest::newRow("Delete") << affairs << reminds << int(Qt::Key_Delete) << int(Qt::NoModifier)
+                                << QStringList{"Delete"};
+        QTest::newRow("F5") << affairs << reminds << int(Qt::Key_F5) << int(Qt::NoModifier)
+                            << QStringList{"LoadData"};
+        QTest::newRow("Enter on a contact")
+            << "frmNetworkingList"
+            << "lvwPerson" << int(Qt::Key_Return) << int(Qt::NoModifier) << QStringList{"Edit"};
+        // In the contact groups Enter chooses the group, as a click does: no edit.
+        QTest::newRow("Enter on a group")
+            << "frmNetworkingList"
+            << "tvwSubjection" << int(Qt::Key_Return) << int(Qt::NoModifier) << QStringList();
+        QTest::newRow("Ctrl+E on a group")
+            << "frmNetworkingList"
+            << "tvwSubjection" << int(Qt::Key_E) << int(Qt::ControlModifier) << QStringList{"Edit"};
+    }
+    void keysActOnTheChildsList() {
+        QFETCH(QString, child);
+        QFETCH(QString, listName);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QStringList, calls);
+        World world;
+        frmMain window;
+        window.ShowWindow();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* fake = new FakeChild(child, true, listName);
+        window.AddChild(fake);
+        fake->calls.clear();
+        auto* list = fake->findChild<QTreeWidget*>(listName);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->topLevelItem(0)).center());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+        QTest::keyClick(list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(fake->calls, calls);
+    }
+
+    // Enter and Delete keep their own meaning in the to-do list; F5 and Ctrl+E reach the child from there
+    // too.
+    void keysInTheToDoList() {
+        World world;
+        SetNotes({"一", "二"});
+        frmMain window;
+        window.ShowWindow();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* affairs = new FakeChild(QStringLiteral("frmDayRemind"), true, QStringLiteral("lvwThis"));
+        window.AddChild(affairs);
+        affairs->calls.clear();
+        ToDoList* list = ToDo(window);
+        SelectRow(list, 0);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(list));
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(Rows(list).mid(0, 2), (QStringList{"", "二"}));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(list->selectedItems().first(), list->topLevelItem(1));
+        QVERIFY(affairs->calls.isEmpty());
+        QTest::keyClick(list, Qt::Key_F5);
+        QTest::keyClick(list, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(affairs->calls, (QStringList{"LoadData", "Edit"}));
+    }
+
+    void ctrlCommaOpensTheSettings() {
+        World world;
+        frmMain window;
+        window.ShowWindow();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        ToDo(window)->setFocus();
+        QTest::keyClick(ToDo(window), Qt::Key_Comma, Qt::ControlModifier);
+        QWidget* setup = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("frmSetup") && top->isVisible())
+                setup = top;
+        }
+        QVERIFY(setup);
+        setup->close();
+    }
+
+    void ctrlQQuits() {
+        World world;
+        frmMain window;
+        window.ShowWindow();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(world.services.host.calls.isEmpty());
+        QTest::keyClick(ToDo(window), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(world.services.host.calls,
+                 (QStringList{"RemoveTrayIcon", "CloseAllWindows", "ExitProcess(0)"}));
     }
 
     void todoListFillsAndColours_data() {
