@@ -7,6 +7,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
+namespace {
+// Darker than pure red and blue: pure red on the list's white reads at 4:1, below the 4.5:1 that text needs.
+const QColor kToDoRed(0xc0, 0x00, 0x00);
+const QColor kToDoBlue(0x00, 0x00, 0xc0);
+} // namespace
+
 ToDoList::ToDoList(QWidget* parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("lvwToDo"));
     setAccessibleName(QStringLiteral("待处理事务"));
@@ -60,10 +66,10 @@ void ToDoList::ColorToDo() {
         QColor colour = Qt::black;
         switch (ToDoRowColour(row + 1)) {
         case ToDoColour::Red:
-            colour = Qt::red;
+            colour = kToDoRed;
             break;
         case ToDoColour::Blue:
-            colour = Qt::blue;
+            colour = kToDoBlue;
             break;
         case ToDoColour::Black:
             break;

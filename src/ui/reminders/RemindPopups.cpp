@@ -328,7 +328,8 @@ frmRemindShowDraw::frmRemindShowDraw(const QImage& picture)
     lblRemind->setFont(Song(12));
     lblRemind->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     lblTime->setFont(Song(10.5));
-    lblTime->setStyleSheet(QStringLiteral("color: palette(highlight); background: transparent;"));
+    // A light shade of the highlight's blue: the desktop's own highlight is about as dark as the picture.
+    lblTime->setStyleSheet(QStringLiteral("color: rgb(200, 228, 255); background: transparent;"));
 
     auto* answers = new QWidget(this);
     answers->setObjectName(QStringLiteral("fraAnswer"));
@@ -337,10 +338,13 @@ frmRemindShowDraw::frmRemindShowDraw(const QImage& picture)
 
     const QSize size = picture_.isNull() ? QSize(460, 381) : picture_.size();
     resize(size);
-    lblRemind->setGeometry(40, size.height() * 30 / 100, size.width() - 80, size.height() * 30 / 100);
-    lblTime->setGeometry(40, size.height() * 62 / 100, size.width() - 80, 40);
+    const int answersTop = size.height() - 119;
+    lblRemind->setGeometry(40, size.height() * 30 / 100, size.width() - 80, size.height() * 26 / 100);
+    // Down to the answers, and no further: a late reminder's two lines stay clear of them.
+    const int timeTop = size.height() * 57 / 100;
+    lblTime->setGeometry(40, timeTop, size.width() - 80, answersTop - 4 - timeTop);
     lblTime->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    answers->setGeometry(26, size.height() - 119, 290, 90);
+    answers->setGeometry(26, answersTop, 290, 90);
 }
 
 void frmRemindShowDraw::SetText(const QString& text) {

@@ -1,3 +1,4 @@
+#include "Contrast.h"
 #include "Fakes.h"
 #include "FakesControls.h"
 #include "FakesWindows.h"
@@ -133,6 +134,18 @@ void SetNotes(const QStringList& captions) {
 QStringList NoteLines() {
     bool whole = false;
     return DecodeNotes(ReadAll(NoteFilePath()), &whole);
+}
+
+// The colour a row's text is a shade of: "red", "blue", "black" or another.
+QString Hue(const QColor& colour) {
+    const QColor hsv = colour.toHsv();
+    if (hsv.value() == 0)
+        return QStringLiteral("black");
+    if (hsv.saturation() == 255 && hsv.hue() == 0)
+        return QStringLiteral("red");
+    if (hsv.saturation() == 255 && hsv.hue() == 240)
+        return QStringLiteral("blue");
+    return colour.name();
 }
 
 void SelectRow(ToDoList* list, int row) {
@@ -529,11 +542,18 @@ private Q_SLOTS:
         ToDoList* list = ToDo(window);
         QCOMPARE(list->topLevelItemCount(), rows);
         QCOMPARE(Rows(list).mid(0, entries), captions);
+        // Three red rows, three blue, the rest black: each a shade that reads on the list's background.
+        const QColor background = list->palette().color(QPalette::Base);
         for (int row = 0; row < rows; ++row) {
-            const QColor expected = row < 3   ? QColor(Qt::red)
-                                    : row < 6 ? QColor(Qt::blue)
-                                              : QColor(Qt::black);
-            QCOMPARE(list->topLevelItem(row)->foreground(0).color(), expected);
+            const QColor colour = list->topLevelItem(row)->foreground(0).color();
+            QCOMPARE(Hue(colour), row < 3   ? QStringLiteral("red")
+                                  : row < 6 ? QStringLiteral("blue")
+                                            : QStringLiteral("black"));
+            QVERIFY2(ContrastRatio(colour, background) >= 4.5,
+                     qPrintable(QStringLiteral("row %1: %2 on %3 reads at %4:1")
+                                    .arg(row + 1)
+                                    .arg(colour.name(), background.name())
+                                    .arg(ContrastRatio(colour, background), 0, 'f', 2)));
         }
         QCOMPARE(list->headerItem()->text(0), QStringLiteral("待处理事务"));
     }
@@ -558,8 +578,8 @@ private Q_SLOTS:
         QCOMPARE(list->selectedItems().first(), list->topLevelItem(2));
         QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
         QCOMPARE(Rows(list).mid(0, 4), (QStringList{"一", "三", "", "二"}));
-        QCOMPARE(list->topLevelItem(2)->foreground(0).color(), QColor(Qt::red));
-        QCOMPARE(list->topLevelItem(3)->foreground(0).color(), QColor(Qt::blue));
+        QCOMPARE(Hue(list->topLevelItem(2)->foreground(0).color()), QStringLiteral("red"));
+        QCOMPARE(Hue(list->topLevelItem(3)->foreground(0).color()), QStringLiteral("blue"));
         // Ctrl with Shift is not the move.
         QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(Rows(list).mid(0, 4), (QStringList{"一", "三", "", "二"}));

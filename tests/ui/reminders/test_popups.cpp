@@ -1,3 +1,4 @@
+#include "Contrast.h"
 #include "Fakes.h"
 #include "FakesRemind.h"
 
@@ -72,12 +73,93 @@ void AddStyles() {
     QTest::newRow("picture") << PopupMaker([] { return new frmRemindShowPic; });
     QTest::newRow("drawn") << PopupMaker([] { return new frmRemindShowDraw(PopupDrawnPicture()); });
 }
+// The text of `text` against what lies behind it: the lowest contrast ratio between its ink and the pixels it
+// covers, as the window draws them with and without it (the window keeps its layout meanwhile).
+double WorstContrast(QWidget* window, QWidget* text, const QColor& ink, QString* where) {
+    const QImage with = window->grab().toImage();
+    QSizePolicy policy = text->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    text->setSizePolicy(policy);
+    text->hide();
+    const QImage without = window->grab().toImage();
+    text->show();
+    const QRect area = QRect(text->mapTo(window, QPoint(0, 0)), text->size()) & with.rect();
+    double worst = 21;
+    int covered = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (with.pixel(x, y) == without.pixel(x, y))
+                continue;
+            ++covered;
+            const double ratio = ContrastRatio(ink, without.pixelColor(x, y));
+            if (ratio < worst) {
+                worst = ratio;
+                *where = QStringLiteral("%1 on %2 at (%3, %4)")
+                             .arg(ink.name(), without.pixelColor(x, y).name())
+                             .arg(x)
+                             .arg(y);
+            }
+        }
+    }
+    return covered > 0 ? worst : 0;
+}
 } // namespace
 
 class TestPopups : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Each text of each style, a late reminder's longer time line too, reads at 4.5:1 or more on what is
+    // behind it: the picture, the answer panel, the text box or the button.
+    void everyTextReadsOnItsBackground_data() { AddStyles(); }
+    void everyTextReadsOnItsBackground() {
+        QFETCH(PopupMaker, make);
+        ShownPopup shown(make, [](ShownPopup& popup) {
+            popup.remind->FiredLate = true;
+            popup.remind->WorkType = WorkType::Shutdown;
+        });
+        RemindPopup* popup = shown.popup;
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        QStringList checked;
+        // Texts drawn straight onto what lies behind them.
+        for (QWidget* text : popup->findChildren<QWidget*>()) {
+            const auto* label = qobject_cast<QLabel*>(text);
+            const auto* option = qobject_cast<QRadioButton*>(text);
+            if (!text->isVisible() || (!label && !option) || (label && label->text().isEmpty()))
+                continue;
+            QString where;
+            const double ratio =
+                WorstContrast(popup, text, text->palette().color(text->foregroundRole()), &where);
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 reads at %2:1: %3")
+                                                  .arg(text->objectName())
+                                                  .arg(ratio, 0, 'f', 2)
+                                                  .arg(where)));
+            checked.append(text->objectName());
+        }
+        // Texts in boxes and on the button, over their own background.
+        for (QWidget* box : popup->findChildren<QWidget*>()) {
+            QPalette::ColorRole ink = QPalette::Text;
+            QPalette::ColorRole paper = QPalette::Base;
+            if (qobject_cast<QPushButton*>(box)) {
+                ink = QPalette::ButtonText;
+                paper = QPalette::Button;
+            } else if (!qobject_cast<QPlainTextEdit*>(box) && !qobject_cast<QLineEdit*>(box)) {
+                continue;
+            }
+            if (!box->isVisible())
+                continue;
+            const double ratio = ContrastRatio(box->palette().color(ink), box->palette().color(paper));
+            QVERIFY2(
+                ratio >= 4.5,
+                qPrintable(QStringLiteral("%1 reads at %2:1").arg(box->objectName()).arg(ratio, 0, 'f', 2)));
+            checked.append(box->objectName());
+        }
+        for (const char* name : {"lblTime", "optSnooze", "optKnow", "cmdOK"})
+            QVERIFY2(checked.contains(QLatin1String(name)), name);
+        QVERIFY(checked.contains(QStringLiteral("txtRemind")) ||
+                checked.contains(QStringLiteral("lblRemind")));
+    }
+
     void enterAfterActivationAcknowledges_data() { AddStyles(); }
     void enterAfterActivationAcknowledges() {
         QFETCH(PopupMaker, make);
