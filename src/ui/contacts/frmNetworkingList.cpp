@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -58,6 +60,18 @@ QString Birthday(const QLocale& locale, const QString& stored) {
     const QDate day = QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd"));
     return day.isValid() ? locale.toString(day, QLocale::ShortFormat) : stored;
 }
+
+// Asks for the whole of its fields, so they scroll only when the window is too low to show them all.
+class FieldsScroll final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        return widget()->sizeHint() + QSize(verticalScrollBar()->sizeHint().width(), 0) +
+               QSize(2 * frameWidth(), 2 * frameWidth());
+    }
+};
 
 ImageList SortImages(const QWidget* widget) {
     ImageList images;
@@ -105,8 +119,14 @@ frmNetworkingList::frmNetworkingList(QWidget* parent) : QWidget(parent) {
     top->setStretchFactor(1, 1);
 
     detail_ = new ContactForm(ContactForm::Kind::Detail, vertical);
+    // The fields are taller than a low screen leaves the list (1080 pixels at 200%): they scroll.
+    auto* detailScroll = new FieldsScroll(vertical);
+    detailScroll->setObjectName(QStringLiteral("scrDetail"));
+    detailScroll->setFrameShape(QFrame::NoFrame);
+    detailScroll->setWidgetResizable(true);
+    detailScroll->setWidget(detail_->Tabs());
     vertical->addWidget(top);
-    vertical->addWidget(detail_->Tabs());
+    vertical->addWidget(detailScroll);
     vertical->setStretchFactor(0, 1);
 
     auto* layout = new QVBoxLayout(this);

@@ -38,6 +38,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -167,7 +169,17 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     mdiArea = new QMdiArea(central);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
     layout->addWidget(mdiArea, 1);
-    layout->addWidget(BuildPanel());
+    // On a low screen (768 pixels, or 1080 at 200%) the panel is taller than the window: it scrolls.
+    QWidget* panel = BuildPanel();
+    auto* scroll = new QScrollArea(central);
+    scroll->setObjectName(QStringLiteral("scrRight"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(panel);
+    scroll->setFixedWidth(panel->width());
+    scrRight = scroll;
+    layout->addWidget(scroll);
     setCentralWidget(central);
     BuildListKeys();
     Service<IMainFrame>::Set(this);
@@ -717,10 +729,24 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 void frmMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    FitPanel();
     lvwToDo->FitColumn();
 }
 
 void frmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    FitPanel();
     lvwToDo->FitColumn();
+}
+
+void frmMain::FitPanel() {
+    // The scroll bar gets room beside the panel while it is there, so nothing of the panel is cut off. Laid
+    // out at once: the document area's width is what the next click finds.
+    QWidget* panel = scrRight->widget();
+    const bool scrolls = panel->minimumSizeHint().height() > scrRight->height();
+    const int width = panel->width() + (scrolls ? scrRight->verticalScrollBar()->sizeHint().width() : 0);
+    if (scrRight->width() == width)
+        return;
+    scrRight->setFixedWidth(width);
+    centralWidget()->layout()->activate();
 }

@@ -12,6 +12,7 @@ class QDateEdit;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QToolBar;
 class ToDoList;
 
@@ -82,6 +83,8 @@ private:
     // Enter (edit) and Delete for the lists of the child windows.
     void BuildListKeys();
     QWidget* BuildPanel();
+    // Makes room for the panel's scroll bar while the panel is taller than the window.
+    void FitPanel();
     void LoadWindow();
     bool LoadToolbarImages();
     bool LoadHelpPicture();
@@ -120,6 +123,7 @@ private:
     ToDoList* lvwToDo;
     QLabel* imgTitle;
     QPlainTextEdit* txtHelp;
+    QScrollArea* scrRight;
     QAction* editKey_ = nullptr;
     QAction* deleteKey_ = nullptr;
     QMetaObject::Connection focusWatch_;

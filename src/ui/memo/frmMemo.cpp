@@ -81,12 +81,19 @@ void frmMemo::Load() {
     };
     QRect place = toPixels(placement);
     // A memo left on a screen that has since gone would open out of sight.
-    if (MemoPlacementTooSmall(placement) || !OnSomeScreen(place))
+    const bool first = MemoPlacementTooSmall(placement) || !OnSomeScreen(place);
+    if (first)
         place = toPixels(FallbackMemoPlacement());
     // Shown first, so that the place is the frame's, as it is read back when the memo closes.
     SetTopMost(this);
-    move(place.topLeft());
     resize(place.size());
+    if (first) {
+        // The top right corner of the work area: the main window's toolbar buttons start on the left.
+        const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        const QRect work = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), place.size());
+        place.moveTopLeft(QPoint(work.right() + 1 - frameGeometry().width(), work.top()));
+    }
+    move(place.topLeft());
 }
 
 void frmMemo::Save() {

@@ -26,12 +26,15 @@ qreal Dpi() {
     return QGuiApplication::primaryScreen()->logicalDotsPerInch();
 }
 
-// The fallback place; its 500 twips square is below the memo's smallest size, which wins.
-QRect FallbackPixels(const QWidget* memo) {
+// The first place: the frame in the top right corner of the work area, away from the main window's toolbar
+// buttons on the left. The fallback's 500 twips square is below the memo's smallest size, which wins.
+QRect FirstPlacement(const QWidget* memo) {
     const MemoPlacement p = FallbackMemoPlacement();
-    const QSize size(int(TwipsToPixels(p.width, Dpi())), int(TwipsToPixels(p.height, Dpi())));
-    return QRect(QPoint(int(TwipsToPixels(p.left, Dpi())), int(TwipsToPixels(p.top, Dpi()))),
-                 size.expandedTo(memo->minimumSize()));
+    const QSize size = QSize(int(TwipsToPixels(p.width, Dpi())), int(TwipsToPixels(p.height, Dpi())))
+                           .expandedTo(memo->minimumSize());
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    const int frame = memo->frameGeometry().width() - memo->width();
+    return QRect(QPoint(work.right() + 1 - size.width() - frame, work.top()), size);
 }
 
 QString StoredPlacement(const QRect& placed) {
@@ -114,7 +117,9 @@ private Q_SLOTS:
         if (!stored.isNull())
             QVERIFY(WriteIni(QStringLiteral("FormMyRemind"), stored));
         frmMemo* memo = frmMemo::ShowMemo();
-        QCOMPARE(Placement(memo), FallbackPixels(memo));
+        QCOMPARE(Placement(memo), FirstPlacement(memo));
+        QCOMPARE(memo->frameGeometry().topRight(),
+                 QGuiApplication::primaryScreen()->availableGeometry().topRight());
         QVERIFY(memo->minimumSize().width() > 100);
         QVERIFY(Text(memo)->toPlainText().isEmpty());
     }
@@ -125,7 +130,7 @@ private Q_SLOTS:
         frmMemo* memo = frmMemo::ShowMemo();
         QCOMPARE(Text(memo)->toPlainText(), QString());
         const QRect placed = Placement(memo);
-        QCOMPARE(placed, FallbackPixels(memo));
+        QCOMPARE(placed, FirstPlacement(memo));
         CloseMemo();
         // The next close stores what the window held: nothing.
         QCOMPARE(ReadIni(QStringLiteral("MyRemind")), QString());
