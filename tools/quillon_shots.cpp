@@ -1,5 +1,6 @@
 // Draws the program's windows into PNG pictures for the README. Run by scripts/screenshots.sh under Xvfb,
 // with its own XDG folders and the OrvButton library registered there.
+#include "app/QtAppHost.h"
 #include "app/frmAbout.h"
 #include "app/frmDoSystem.h"
 #include "app/mdMain.h"
@@ -121,11 +122,16 @@ bool SaveEditors(const QString& folder) {
     return ok;
 }
 
-// The main window with a few to-do entries and a photo, at the size of the virtual screen.
+// The main window at a first start (no settings yet, so My Affairs shows today), with a few to-do entries and
+// a photo, at the size of the virtual screen.
 bool ShootMainWindow(const QString& folder) {
     QString error;
-    if (!EnsureProgramFolder(&error))
+    if (!EnsureProgramFolder(&error) || (!gConn().isOpen() && !OpenDatabase(&error))) {
+        qWarning("no program folder or database: %s", qPrintable(error));
         return false;
+    }
+    static QtUserSettings settings;
+    Service<IUserSettings>::Set(&settings);
     gNotes.Clear();
     const QStringList entries = {QStringLiteral("周五前交季度报告"), QStringLiteral("给王老师回电话"),
                                  QStringLiteral("预约体检"), QStringLiteral("续交宽带费"),
@@ -146,12 +152,18 @@ bool ShootMainWindow(const QString& folder) {
     painter.drawEllipse(QPointF(260, 240), 150, 80);
     painter.end();
     photo.save(PhotoFilePath(), "BMP");
-    auto* window = new frmMain;
-    window->ShowWindow();
+    // The program's own way: the main window, then the start window the settings choose.
+    auto* host = new QtAppHost; // kept to the end, as the program keeps its own
+    Service<IAppHost>::Set(host);
+    host->ShowMainWindow();
+    ShowDefaultWindow();
+    frmMain* window = host->MainWindow();
     // Xvfb runs no window manager to maximise it.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window->setGeometry(screen->availableGeometry());
-    return Save(window, folder + QStringLiteral("/main_window.png"));
+    const bool ok = Save(window, folder + QStringLiteral("/main_window.png"));
+    window->hide();
+    return ok;
 }
 
 // The memo with two lines at its stored place.
