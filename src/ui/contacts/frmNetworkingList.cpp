@@ -122,6 +122,7 @@ frmNetworkingList::frmNetworkingList(QWidget* parent) : QWidget(parent) {
     // The fields are taller than a low screen leaves the list (1080 pixels at 200%): they scroll.
     auto* detailScroll = new FieldsScroll(vertical);
     detailScroll->setObjectName(QStringLiteral("scrDetail"));
+    detailScroll->setAccessibleName(QStringLiteral("联系人信息"));
     detailScroll->setFrameShape(QFrame::NoFrame);
     detailScroll->setWidgetResizable(true);
     detailScroll->setWidget(detail_->Tabs());

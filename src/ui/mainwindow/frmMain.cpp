@@ -173,6 +173,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     QWidget* panel = BuildPanel();
     auto* scroll = new QScrollArea(central);
     scroll->setObjectName(QStringLiteral("scrRight"));
+    scroll->setAccessibleName(QStringLiteral("侧栏"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
