@@ -1,5 +1,7 @@
 #include "settings/Holidays.h"
 
+#include "calendar/ChineseCalendar.h"
+#include "calendar/SolarTerms.h"
 #include "reminders/RemindCodes.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/cReminds.h"
@@ -8,18 +10,11 @@
 #include "services/RemindUi.h"
 #include "store/Database.h"
 
-#include <unicode/calendar.h>
-#include <unicode/timezone.h>
-
 #include <QSet>
 
-#include <cmath>
 #include <memory>
 
 namespace {
-constexpr double kMillisPerDay = 86400000.0;
-const QDate kEpoch(1970, 1, 1);
-
 Holiday Make(const QString& name, bool lunar, int month, int day) {
     Holiday holiday;
     holiday.HolidayName = name;
@@ -30,58 +25,14 @@ Holiday Make(const QString& name, bool lunar, int month, int day) {
     return holiday;
 }
 
-// ICU's Chinese calendar, on GMT so that a day is a whole number of days since 1970; the lunar months are
-// still worked out for China's own time, as ICU always does.
-std::unique_ptr<icu::Calendar> ChineseCalendar() {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(
-        icu::TimeZone::getGMT()->clone(), icu::Locale("en_US@calendar=chinese"), status));
-    if (U_FAILURE(status))
-        return nullptr;
-    return calendar;
-}
-
-QDate FromMillis(UDate millis) {
-    return kEpoch.addDays(qint64(std::floor(millis / kMillisPerDay)));
-}
-
-UDate ToMillis(const QDate& date) {
-    return double(kEpoch.daysTo(date)) * kMillisPerDay;
-}
-
-// The Gregorian date of a lunar month and day in the lunar year `extendedYear`.
-QDate LunarToGregorian(icu::Calendar& calendar, int extendedYear, int month, bool leap, int day) {
-    UErrorCode status = U_ZERO_ERROR;
-    for (const bool tryLeap : {leap, false}) {
-        calendar.clear();
-        calendar.set(UCAL_EXTENDED_YEAR, extendedYear);
-        calendar.set(UCAL_MONTH, month - 1);
-        calendar.set(UCAL_IS_LEAP_MONTH, tryLeap ? 1 : 0);
-        calendar.set(UCAL_DATE, 1);
-        const UDate first = calendar.getTime(status);
-        if (U_FAILURE(status))
-            return QDate();
-        // A leap month the year lacks comes back as some other month: take the ordinary one instead.
-        if (calendar.get(UCAL_MONTH, status) != month - 1 ||
-            (calendar.get(UCAL_IS_LEAP_MONTH, status) != 0) != tryLeap) {
-            if (!tryLeap)
-                return QDate();
-            continue;
-        }
-        const int length = calendar.getActualMaximum(UCAL_DATE, status);
-        if (U_FAILURE(status))
-            return QDate();
-        return FromMillis(first).addDays(qMin(day, length) - 1);
-    }
-    return QDate();
-}
-
-// The lunar year whose new year falls in the Gregorian year: the one running at the middle of that year.
-int LunarYearOf(icu::Calendar& calendar, int year) {
-    UErrorCode status = U_ZERO_ERROR;
-    calendar.setTime(ToMillis(QDate(year, 7, 1)), status);
-    const int extended = calendar.get(UCAL_EXTENDED_YEAR, status);
-    return U_FAILURE(status) ? 0 : extended;
+// The lunar date in the lunar year: a 30th in a month of 29 days falls on the 29th, a leap month the year
+// lacks on the ordinary month of that number.
+QDate LunarDateIn(const Holiday& holiday, int lunarYear) {
+    const bool leap = holiday.IsLeapMonth && LeapMonthOf(lunarYear) == holiday.HolidayMonth;
+    const int length = LunarMonthDays(lunarYear, holiday.HolidayMonth, leap);
+    if (length == 0)
+        return QDate();
+    return GregorianOf(LunarDate{lunarYear, holiday.HolidayMonth, qMin(holiday.HolidayDay, length), leap});
 }
 
 QDate GregorianDateIn(const Holiday& holiday, int year) {
@@ -99,6 +50,8 @@ Holiday FromRecord(const QSqlRecord& row) {
     holiday.HolidayMonth = row.value(QStringLiteral("HolidayMonth")).toInt();
     holiday.HolidayDay = row.value(QStringLiteral("HolidayDay")).toInt();
     holiday.IsLeapMonth = row.value(QStringLiteral("IsLeapMonth")).toInt() != 0;
+    const QVariant term = row.value(QStringLiteral("SolarTerm"));
+    holiday.SolarTerm = term.isNull() ? -1 : term.toInt();
     holiday.RemindDays = row.value(QStringLiteral("RemindDays")).toInt();
     holiday.ShownDate = QDate::fromString(NullToText(row.value(QStringLiteral("ShownDate"))), Qt::ISODate);
     return holiday;
@@ -122,14 +75,28 @@ void ShowPopup(const QString& message, const QDate& today) {
 } // namespace
 
 QList<Holiday> DefaultHolidays() {
-    return {
+    QList<Holiday> holidays = {
         Make(QStringLiteral("元旦"), false, 1, 1),   Make(QStringLiteral("春节"), true, 1, 1),
         Make(QStringLiteral("劳动节"), false, 5, 1), Make(QStringLiteral("端午节"), true, 5, 5),
         Make(QStringLiteral("中秋节"), true, 8, 15), Make(QStringLiteral("国庆节"), false, 10, 1),
     };
+    return holidays + AddedDefaultHolidays();
+}
+
+QList<Holiday> AddedDefaultHolidays() {
+    // 除夕 is the last day of the lunar year: the 30th of 腊月, or its 29th when it has no 30th.
+    Holiday qingming = Make(QStringLiteral("清明节"), false, 4, 5);
+    qingming.SolarTerm = kQingmingTerm;
+    return {Make(QStringLiteral("除夕"), true, 12, 30), qingming};
+}
+
+QVariant SolarTermValue(const Holiday& holiday) {
+    return holiday.SolarTerm >= 0 ? QVariant(holiday.SolarTerm) : QVariant(QMetaType(QMetaType::Int));
 }
 
 QString HolidayDateText(const Holiday& holiday) {
+    if (holiday.SolarTerm >= 0)
+        return QStringLiteral("节气 ") + SolarTermName(holiday.SolarTerm);
     return (holiday.IsLunar ? QStringLiteral("农历 ") : QStringLiteral("公历 ")) +
            (holiday.IsLunar && holiday.IsLeapMonth ? QStringLiteral("闰") : QString()) +
            QStringLiteral("%1月%2日").arg(holiday.HolidayMonth).arg(holiday.HolidayDay);
@@ -144,6 +111,8 @@ QString CheckHoliday(const Holiday& holiday) {
     const int longest = holiday.IsLunar ? 30 : QDate(2000, holiday.HolidayMonth, 1).daysInMonth();
     if (holiday.HolidayDay < 1 || holiday.HolidayDay > longest)
         return QStringLiteral("%1月没有%2日！").arg(holiday.HolidayMonth).arg(holiday.HolidayDay);
+    if (holiday.SolarTerm < -1 || holiday.SolarTerm >= kSolarTermCount)
+        return QStringLiteral("没有这个节气！");
     if (holiday.RemindDays < 0 || holiday.RemindDays > kMaxRemindDays)
         return QStringLiteral("提前提醒的天数应在0到%1之间！").arg(kMaxRemindDays);
     return QString();
@@ -153,16 +122,12 @@ QDate HolidayDateIn(const Holiday& holiday, int year) {
     if (holiday.HolidayMonth < 1 || holiday.HolidayMonth > 12 || holiday.HolidayDay < 1 ||
         holiday.HolidayDay > (holiday.IsLunar ? 30 : 31))
         return QDate();
+    if (holiday.SolarTerm >= 0)
+        return SolarTermDate(year, holiday.SolarTerm);
     if (!holiday.IsLunar)
         return GregorianDateIn(holiday, year);
-    const std::unique_ptr<icu::Calendar> calendar = ChineseCalendar();
-    if (!calendar)
-        return QDate();
-    const int lunarYear = LunarYearOf(*calendar, year);
-    if (lunarYear == 0)
-        return QDate();
-    return LunarToGregorian(*calendar, lunarYear, holiday.HolidayMonth, holiday.IsLeapMonth,
-                            holiday.HolidayDay);
+    // The lunar year is named by the Gregorian year its new year falls in.
+    return LunarDateIn(holiday, year);
 }
 
 QDate NextHolidayDate(const Holiday& holiday, const QDate& from) {
@@ -235,14 +200,16 @@ bool SaveHolidays(const QList<Holiday>& holidays, QString* error) {
             return fail();
     }
     for (const Holiday& holiday : holidays) {
-        const QVariantList values = {holiday.HolidayName, holiday.IsLunar ? 1 : 0,     holiday.HolidayMonth,
-                                     holiday.HolidayDay,  holiday.IsLeapMonth ? 1 : 0, holiday.RemindDays};
+        const QVariantList values = {
+            holiday.HolidayName,         holiday.IsLunar ? 1 : 0, holiday.HolidayMonth,   holiday.HolidayDay,
+            holiday.IsLeapMonth ? 1 : 0, holiday.RemindDays,      SolarTermValue(holiday)};
         int affected = 0;
         if (!holiday.HolidayID.isEmpty()) {
-            affected =
-                Execute(QStringLiteral("update tHoliday set HolidayName = ?, IsLunar = ?, HolidayMonth = ?, "
-                                       "HolidayDay = ?, IsLeapMonth = ?, RemindDays = ? where HolidayID = ?"),
-                        values + QVariantList{holiday.HolidayID}, &sqlError);
+            affected = Execute(
+                QStringLiteral(
+                    "update tHoliday set HolidayName = ?, IsLunar = ?, HolidayMonth = ?, "
+                    "HolidayDay = ?, IsLeapMonth = ?, RemindDays = ?, SolarTerm = ? where HolidayID = ?"),
+                values + QVariantList{holiday.HolidayID}, &sqlError);
         }
         // A holiday whose row went away meanwhile is added again rather than lost.
         if (holiday.HolidayID.isEmpty() || affected == 0) {
@@ -260,7 +227,8 @@ bool SaveHolidays(const QList<Holiday>& holidays, QString* error) {
             }
             affected =
                 Execute(QStringLiteral("insert into tHoliday (HolidayID, HolidayName, IsLunar, HolidayMonth, "
-                                       "HolidayDay, IsLeapMonth, RemindDays) values (?, ?, ?, ?, ?, ?, ?)"),
+                                       "HolidayDay, IsLeapMonth, RemindDays, SolarTerm) values "
+                                       "(?, ?, ?, ?, ?, ?, ?, ?)"),
                         QVariantList{id} + values, &sqlError);
         }
         if (affected < 0)

@@ -103,7 +103,9 @@ const QList<Table> kTables = {
       QStringLiteral("IsLunar integer not null"), QStringLiteral("HolidayMonth integer not null"),
       QStringLiteral("HolidayDay integer not null"), QStringLiteral("IsLeapMonth integer not null default 0"),
       QStringLiteral("RemindDays integer not null"), QStringLiteral("ShownDate text")},
-     {}},
+     {},
+     // Version 4: a holiday on a solar term (清明节) names it here.
+     {QStringLiteral("SolarTerm integer")}},
     // Version 3: the version of each calendar entry an import took, so the same file imported again
     // changes nothing and only a newer SEQUENCE or LAST-MODIFIED replaces it.
     {QStringLiteral("tCalendarItem"),
@@ -194,9 +196,8 @@ std::optional<QStringList> ColumnsOf(const QString& table, QSqlError* sqlError) 
     return columns;
 }
 
-// Version 3: every reminder and task gets the UID it is known by in calendars. A series shares one, so
-// the rows of a GroupID are given the same; a once or start-up reminder has its own.
-bool AddCalendarIdentity(QSqlError* sqlError) {
+// The columns later versions added, to a table made by an older one.
+bool AddMissingColumns(QSqlError* sqlError) {
     for (const Table& table : kTables) {
         if (table.addedColumns.isEmpty())
             continue;
@@ -211,6 +212,12 @@ bool AddCalendarIdentity(QSqlError* sqlError) {
                 return false;
         }
     }
+    return true;
+}
+
+// Version 3: every reminder and task gets the UID it is known by in calendars. A series shares one, so
+// the rows of a GroupID are given the same; a once or start-up reminder has its own.
+bool AddCalendarIdentity(QSqlError* sqlError) {
     // The group index serves a series, the key a single row; each statement touches only its own rows.
     const std::optional<RecordSet> rows = Select(
         QStringLiteral("select GroupID, RemindID from tRemind where UID is null or UID = ''"), {}, sqlError);
@@ -296,6 +303,10 @@ bool PrepareSchema(QString* error) {
             return false;
         }
     }
+    if (userVersion < kSchemaVersion && !AddMissingColumns(&sqlError)) {
+        SetError(error, ErrorText(sqlError));
+        return false;
+    }
     if (userVersion < 3 && !AddCalendarIdentity(&sqlError)) {
         SetError(error, ErrorText(sqlError));
         return false;
@@ -316,8 +327,9 @@ bool PrepareSchema(QString* error) {
         }
     }
     // Version 2 brought the holidays: a new database and one of version 1 start with the usual ones.
-    if (userVersion < 2) {
-        const QList<Holiday> holidays = DefaultHolidays();
+    // Version 4 added 除夕 and 清明节, given to an older database unless it has a holiday of that name.
+    if (userVersion < 4) {
+        const QList<Holiday> holidays = userVersion < 2 ? DefaultHolidays() : AddedDefaultHolidays();
         QString idError;
         const QStringList ids = GetNewRowIDs(QStringLiteral("tHoliday"), QStringLiteral("HolidayID"),
                                              int(holidays.size()), &idError);
@@ -327,11 +339,14 @@ bool PrepareSchema(QString* error) {
         }
         for (qsizetype i = 0; i < holidays.size(); ++i) {
             const Holiday& holiday = holidays.at(i);
-            if (Execute(QStringLiteral("insert into tHoliday (HolidayID, HolidayName, IsLunar, HolidayMonth, "
-                                       "HolidayDay, IsLeapMonth, RemindDays) values (?, ?, ?, ?, ?, ?, ?)"),
-                        {ids.at(i), holiday.HolidayName, holiday.IsLunar ? 1 : 0, holiday.HolidayMonth,
-                         holiday.HolidayDay, holiday.IsLeapMonth ? 1 : 0, holiday.RemindDays},
-                        &sqlError) < 0) {
+            if (Execute(
+                    QStringLiteral("insert into tHoliday (HolidayID, HolidayName, IsLunar, HolidayMonth, "
+                                   "HolidayDay, IsLeapMonth, RemindDays, SolarTerm) select ?, ?, ?, ?, ?, "
+                                   "?, ?, ? where not exists (select 1 from tHoliday where HolidayName = ?)"),
+                    {ids.at(i), holiday.HolidayName, holiday.IsLunar ? 1 : 0, holiday.HolidayMonth,
+                     holiday.HolidayDay, holiday.IsLeapMonth ? 1 : 0, holiday.RemindDays,
+                     SolarTermValue(holiday), holiday.HolidayName},
+                    &sqlError) < 0) {
                 SetError(error, ErrorText(sqlError));
                 return false;
             }

@@ -458,6 +458,10 @@ void frmSetup::LimitHolidayDay() {
 }
 
 bool frmSetup::ReadHolidayInputs(Holiday* holiday) {
+    // A holiday on a solar term (清明节) stays one while its date is left as shown.
+    if (cboCalendar->currentIndex() != 0 || txtMonth->value() != holiday->HolidayMonth ||
+        txtDay->value() != holiday->HolidayDay)
+        holiday->SolarTerm = -1;
     holiday->HolidayName = txtDayName->text();
     holiday->IsLunar = cboCalendar->currentIndex() == 1;
     holiday->HolidayMonth = txtMonth->value();

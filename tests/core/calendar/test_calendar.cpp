@@ -7,6 +7,7 @@
 #include "reminders/clsRemind.h"
 #include "services/ProgramFolder.h"
 #include "store/Database.h"
+#include "store/Schema.h"
 #include "tasks/TaskManager.h"
 
 #include <QJsonArray>
@@ -691,7 +692,8 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(DataFolder()));
         QVERIFY(BuildDatabase(DatabasePath(), QStringLiteral("Version2Database.sql")));
         QVERIFY(services.OpenDatabase());
-        QCOMPARE(Select(QStringLiteral("pragma user_version"))->rows.first().value(0).toInt(), 3);
+        QCOMPARE(Select(QStringLiteral("pragma user_version"))->rows.first().value(0).toInt(),
+                 kSchemaVersion);
         const std::optional<RecordSet> reminds =
             Select(QStringLiteral("select RemindText, UID from tRemind order by RemindID"));
         QCOMPARE(reminds->RecordCount(), 6);

@@ -116,6 +116,17 @@ private Q_SLOTS:
             << Day(QStringLiteral("正月三十"), true, 1, 30) << QDate(2023, 1, 1) << QDate(2023, 2, 19);
         QTest::newRow("lunar day 30 in a month of 30")
             << Day(QStringLiteral("腊月三十"), true, 12, 30) << QDate(2024, 1, 1) << QDate(2024, 2, 9);
+        QTest::newRow("lunar new year 2027, a day before ICU's")
+            << spring << QDate(2026, 3, 1) << QDate(2027, 2, 6);
+        const Holiday eve = Day(QStringLiteral("除夕"), true, 12, 30);
+        QTest::newRow("除夕 on a 29th") << eve << QDate(2026, 1, 1) << QDate(2026, 2, 16);
+        QTest::newRow("除夕 on a 30th") << eve << QDate(2024, 1, 1) << QDate(2024, 2, 9);
+        QTest::newRow("除夕 before ICU's new year 2027") << eve << QDate(2026, 3, 1) << QDate(2027, 2, 5);
+        Holiday qingming = Day(QStringLiteral("清明节"), false, 4, 5);
+        qingming.SolarTerm = kQingmingTerm;
+        QTest::newRow("清明节 on 5 April") << qingming << QDate(2026, 1, 1) << QDate(2026, 4, 5);
+        QTest::newRow("清明节 on 4 April") << qingming << QDate(2008, 1, 1) << QDate(2008, 4, 4);
+        QTest::newRow("清明节 passed") << qingming << QDate(2024, 4, 5) << QDate(2025, 4, 4);
         QTest::newRow("lunar year begun the year before")
             << Day(QStringLiteral("小年"), true, 12, 23) << QDate(2023, 1, 10) << QDate(2023, 1, 14);
     }
@@ -158,22 +169,23 @@ private Q_SLOTS:
         QVERIFY(services.OpenDatabase());
         const std::optional<QList<Holiday>> holidays = LoadHolidays();
         QVERIFY(holidays);
-        QCOMPARE(Names(*holidays), (QStringList{"元旦", "春节", "劳动节", "端午节", "中秋节", "国庆节"}));
+        QCOMPARE(Names(*holidays),
+                 (QStringList{"元旦", "春节", "清明节", "劳动节", "端午节", "中秋节", "国庆节", "除夕"}));
         QStringList dates;
         for (const Holiday& holiday : *holidays) {
             dates.append(HolidayDateText(holiday));
             QCOMPARE(holiday.RemindDays, 3);
             QVERIFY(!holiday.ShownDate.isValid());
         }
-        QCOMPARE(dates, (QStringList{"公历 1月1日", "农历 1月1日", "公历 5月1日", "农历 5月5日",
-                                     "农历 8月15日", "公历 10月1日"}));
+        QCOMPARE(dates, (QStringList{"公历 1月1日", "农历 1月1日", "节气 清明", "公历 5月1日", "农历 5月5日",
+                                     "农历 8月15日", "公历 10月1日", "农历 12月30日"}));
     }
 
     void saveAddsChangesAndDeletes() {
         TestServices services;
         QVERIFY(services.OpenDatabase());
         QList<Holiday> holidays = *LoadHolidays();
-        holidays.removeAt(2); // 劳动节
+        holidays.removeAt(3); // 劳动节
         holidays[0].HolidayName = QStringLiteral("新年");
         holidays[0].RemindDays = 7;
         const QString longName(1000, QChar(u'节'));
@@ -182,7 +194,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(SaveHolidays(holidays, &error), qPrintable(error));
         const QList<Holiday> stored = *LoadHolidays();
-        QCOMPARE(stored.size(), 7);
+        QCOMPARE(stored.size(), 9);
         QVERIFY(!Names(stored).contains(QStringLiteral("劳动节")));
         QCOMPARE(stored.first().HolidayName, QStringLiteral("新年"));
         QCOMPARE(stored.first().RemindDays, 7);
@@ -273,6 +285,51 @@ private Q_SLOTS:
         ClearTodayReminds();
     }
 
+    void defaultEveAndQingmingFallOnTheirDays() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        const QList<Holiday> holidays = *LoadHolidays();
+        QCOMPARE(HolidayDateText(holidays[2]), QStringLiteral("节气 清明"));
+        QCOMPARE(NextHolidayDate(holidays[2], QDate(2026, 1, 1)), QDate(2026, 4, 5));
+        QCOMPARE(NextHolidayDate(holidays[7], QDate(2026, 1, 1)), QDate(2026, 2, 16));
+        // The term survives a save and a load.
+        QVERIFY(SaveHolidays(holidays));
+        QCOMPARE(LoadHolidays()->at(2).SolarTerm, kQingmingTerm);
+        QCOMPARE(LoadHolidays()->at(7).SolarTerm, -1);
+    }
+
+    // A database of version 3 keeps its holidays, gains the SolarTerm column, 除夕 and 清明节, but not a
+    // second 清明节 where the user had one of that name.
+    void migrationFromVersion3AddsEveAndQingming() {
+        TestServices services;
+        QVERIFY(QDir().mkpath(DataFolder()));
+        const QString name = QStringLiteral("v3");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(DatabasePath());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral(
+                "create table tHoliday (HolidayID text primary key not null, HolidayName text not null, "
+                "IsLunar integer not null, HolidayMonth integer not null, HolidayDay integer not null, "
+                "IsLeapMonth integer not null default 0, RemindDays integer not null, ShownDate text)")));
+            QVERIFY(
+                query.exec(QStringLiteral("insert into tHoliday values ('1', '春节', 1, 1, 1, 0, 5, null), "
+                                          "('2', '清明节', 0, 4, 4, 0, 1, null)")));
+            QVERIFY(query.exec(QStringLiteral("pragma user_version = 3")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        QVERIFY(services.OpenDatabase());
+        const QList<Holiday> holidays = *LoadHolidays();
+        QCOMPARE(Names(holidays),
+                 (QStringList{QStringLiteral("春节"), QStringLiteral("清明节"), QStringLiteral("除夕")}));
+        QCOMPARE(holidays[0].RemindDays, 5);
+        QCOMPARE(holidays[1].SolarTerm, -1);
+        QCOMPARE(HolidayDateText(holidays[1]), QStringLiteral("公历 4月4日"));
+        QCOMPARE(Select(QStringLiteral("pragma user_version"))->rows.first().value(0).toInt(), 4);
+    }
+
     void migrationFromVersion1KeepsEveryRow() {
         TestServices services;
         QVERIFY(QDir().mkpath(DataFolder()));
@@ -280,8 +337,8 @@ private Q_SLOTS:
         QVERIFY(services.OpenDatabase());
         QCOMPARE(Select(QStringLiteral("pragma user_version"))->rows.first().value(0).toInt(),
                  kSchemaVersion);
-        QCOMPARE(kSchemaVersion, 3);
-        QCOMPARE(Names(*LoadHolidays()).size(), 6);
+        QCOMPARE(kSchemaVersion, 4);
+        QCOMPARE(Names(*LoadHolidays()).size(), 8);
         const std::optional<RecordSet> setup =
             Select(QStringLiteral("select SetupValue from pSetup where SetupName = 'pw'"));
         QCOMPARE(setup->rows.first().value(0).toString(), QStringLiteral("it's mine"));
@@ -292,7 +349,7 @@ private Q_SLOTS:
         // Opened again, nothing is added twice.
         CloseDatabase();
         QVERIFY(services.OpenDatabase());
-        QCOMPARE(Names(*LoadHolidays()).size(), 6);
+        QCOMPARE(Names(*LoadHolidays()).size(), 8);
     }
 
     void failedMigrationLeavesVersion1AsItWas() {

@@ -187,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(gBeepTime, qint16(0));
         QCOMPARE(gBeepStartTime, qint16(7));
         QCOMPARE(gBeepEndTime, qint16(21));
-        QCOMPARE(world.Find<QTreeWidget>("lvwDay")->topLevelItemCount(), 6);
+        QCOMPARE(world.Find<QTreeWidget>("lvwDay")->topLevelItemCount(), 8);
     }
 
     void loadingWithNothingStoredShowsTheDefaults() {
@@ -466,15 +466,17 @@ private Q_SLOTS:
         world.Open();
         world.ShowPage(2);
         auto* list = world.Find<QTreeWidget>("lvwDay");
-        QCOMPARE(list->topLevelItemCount(), 6);
+        QCOMPARE(list->topLevelItemCount(), 8);
         QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("春节"));
         QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("农历 1月1日"));
+        QCOMPARE(list->topLevelItem(2)->text(1), QStringLiteral("节气 清明"));
+        QCOMPARE(list->topLevelItem(7)->text(0), QStringLiteral("除夕"));
 
         // An empty name is refused and adds nothing.
         world.Clear("txtDayName");
         world.Click("cmdAddDay");
         QCOMPARE(world.services.messageBox.shown, QStringList{QStringLiteral("请输入节日名称！")});
-        QCOMPARE(list->topLevelItemCount(), 6);
+        QCOMPARE(list->topLevelItemCount(), 8);
 
         // A lunar holiday in a leap month, four days ahead.
         world.Type("txtDayName", QStringLiteral("阿婆's 生日"));
@@ -495,7 +497,7 @@ private Q_SLOTS:
         days->selectAll();
         QTest::keyClicks(days, QStringLiteral("4"));
         world.Click("cmdAddDay");
-        QCOMPARE(list->topLevelItemCount(), 7);
+        QCOMPARE(list->topLevelItemCount(), 9);
         QTreeWidgetItem* added = list->currentItem();
         QCOMPARE(added->text(0), QStringLiteral("阿婆's 生日"));
         QCOMPARE(added->text(1), QStringLiteral("农历 闰4月30日"));
@@ -511,13 +513,13 @@ private Q_SLOTS:
         world.Click("cmdEditDay");
         QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("10"));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->topLevelItem(2)).center());
+                          list->visualItemRect(list->topLevelItem(3)).center());
         QCOMPARE(list->currentItem()->text(0), QStringLiteral("劳动节"));
         world.Click("cmdDeleteDay");
-        QCOMPARE(list->topLevelItemCount(), 6);
+        QCOMPARE(list->topLevelItemCount(), 8);
 
         // Nothing is stored before "确定".
-        QCOMPARE(LoadHolidays()->size(), 6);
+        QCOMPARE(LoadHolidays()->size(), 8);
         world.Click("cmdOK");
         QVERIFY(world.Closed());
         const QList<Holiday> stored = *LoadHolidays();
@@ -553,7 +555,7 @@ private Q_SLOTS:
         QCOMPARE(list->currentItem()->text(0).size(), 1000);
         world.Click("cmdCancel");
         QVERIFY(world.Closed());
-        QCOMPARE(LoadHolidays()->size(), 6);
+        QCOMPARE(LoadHolidays()->size(), 8);
         QCOMPARE(LoadHolidays()->first().HolidayName, QStringLiteral("元旦"));
     }
 
