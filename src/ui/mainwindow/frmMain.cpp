@@ -4,6 +4,7 @@
 #include "app/frmAbout.h"
 #include "app/mdMain.h"
 #include "calendar/CalendarFileDialogs.h"
+#include "calendar/ChineseCalendar.h"
 #include "contacts/frmNetworkingList.h"
 #include "mainwindow/MainFrameLogic.h"
 #include "mainwindow/ToDoList.h"
@@ -346,6 +347,17 @@ QWidget* frmMain::BuildPanel() {
             RefreshChild();
     });
     layout->addWidget(dtpDate);
+    // The picked day in the Chinese calendar; nothing for a day outside 1900 to 2100.
+    auto* lblLunar = new QLabel(panel);
+    lblLunar->setObjectName(QStringLiteral("lblLunar"));
+    lblLunar->setAlignment(Qt::AlignCenter);
+    const auto showLunar = [lblLunar](const QDate& day) {
+        const std::optional<LunarDate> lunar = LunarDateOf(day);
+        lblLunar->setText(lunar ? LunarDateText(*lunar) : QString());
+    };
+    connect(dtpDate, &QDateEdit::dateChanged, lblLunar, showLunar);
+    showLunar(dtpDate->date());
+    layout->addWidget(lblLunar);
 
     // The photo with its two buttons and the memo button.
     imgThisPhoto = new QLabel(panel);

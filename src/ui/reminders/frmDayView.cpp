@@ -1,5 +1,6 @@
 #include "reminders/frmDayView.h"
 
+#include "calendar/ChineseCalendar.h"
 #include "reminders/DayGrid.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
@@ -205,9 +206,16 @@ void frmDayView::FillMonth(const QDate& day, QString* error) {
     const QList<QString> texts = DayGrid::MonthTexts(days, month ? *month : cReminds(), &marked);
     const QDate today = Now().date();
     for (int cell = 0; cell < days.size(); ++cell) {
-        QTableWidgetItem* item = NewCell(texts.at(cell));
+        // The lunar day, solar term or festival goes on the line under the date.
+        QString text = texts.at(cell);
+        const QString lunar = LunarDayLabel(days.at(cell));
+        if (!lunar.isEmpty()) {
+            const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+            text.insert(lineEnd < 0 ? text.size() : lineEnd, QLatin1Char('\n') + lunar);
+        }
+        QTableWidgetItem* item = NewCell(text);
         item->setFlags(Qt::ItemIsEnabled);
-        item->setToolTip(texts.at(cell)); // a busy day holds more than its cell shows
+        item->setToolTip(text); // a busy day holds more than its cell shows
         if (marked.at(cell))
             item->setBackground(kTaken);
         if (days.at(cell) == today) {

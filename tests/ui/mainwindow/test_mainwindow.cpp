@@ -222,6 +222,25 @@ private Q_SLOTS:
         QVERIFY(!frmMemo::Instance());
     }
 
+    // The picked day's lunar date under the picker, following every change of the day; none after 2100.
+    void lunarDateUnderThePicker() {
+        World world;
+        world.services.clock.now = QDateTime(QDate(2026, 2, 17), QTime(9, 0));
+        frmMain window;
+        window.ShowWindow();
+        auto* lunar = window.findChild<QLabel*>(QStringLiteral("lblLunar"));
+        QVERIFY(lunar);
+        QCOMPARE(lunar->text(), QStringLiteral("农历丙午年正月初一"));
+        ClickButton(window, QStringLiteral("cmdDayBack"));
+        QCOMPARE(lunar->text(), QStringLiteral("农历乙巳年腊月廿九"));
+        world.services.clock.now = QDateTime(QDate(2100, 12, 31), QTime(9, 0));
+        ClickButton(window, QStringLiteral("cmdToday"));
+        QCOMPARE(lunar->text(), QStringLiteral("农历庚申年腊月初一"));
+        ClickButton(window, QStringLiteral("cmdDayForward"));
+        QCOMPARE(window.findChild<QDateEdit*>(QStringLiteral("dtpDate"))->date(), QDate(2101, 1, 1));
+        QCOMPARE(lunar->text(), QString());
+    }
+
     void stepButtonsAndTooltips_data() {
         QTest::addColumn<QDate>("from");
         QTest::addColumn<QString>("button");

@@ -197,14 +197,32 @@ private Q_SLOTS:
         QCOMPARE(month->horizontalHeaderItem(0)->text(), QStringLiteral("周日"));
         QCOMPARE(month->horizontalHeaderItem(6)->text(), QStringLiteral("周六"));
         QCOMPARE(month->item(0, 5)->text(), QString());
-        QCOMPARE(month->item(0, 6)->text(), QStringLiteral("08月01日"));
-        QCOMPARE(month->item(5, 0)->text(), QStringLiteral("08月30日"));
+        QCOMPARE(month->item(0, 6)->text(), QStringLiteral("08月01日\n十一"));
+        QCOMPARE(month->item(5, 0)->text(), QStringLiteral("08月30日\n十一"));
         QCOMPARE(month->item(5, 0)->background().color(), kWhite);
-        QCOMPARE(month->item(5, 1)->text(), QStringLiteral("08月31日\n晚\n早"));
+        QCOMPARE(month->item(5, 1)->text(), QStringLiteral("08月31日\n十二\n晚\n早"));
         QCOMPARE(month->item(5, 1)->background().color(), kYellow);
         QVERIFY(month->wordWrap());
         // The weeks share the height (to the pixel a division leaves over).
         QVERIFY(qAbs(month->rowHeight(0) - month->rowHeight(5)) <= 1);
+    }
+
+    // February 2026 begins on a Sunday: 立春 on the 4th, 除夕 on the 16th, 春节 on the 17th, 初五 on the
+    // 21st; a reminder's lines come after the lunar one.
+    void monthPageShowsLunarDays() {
+        World world;
+        world.Add(QDate(2026, 2, 17), QTime(8, 0), QStringLiteral("拜年"));
+        world.window.ShowMe(QDateTime(QDate(2026, 2, 10), QTime(9, 0)));
+        QTableWidget* month = world.Month();
+        QCOMPARE(month->item(0, 0)->text(), QStringLiteral("02月01日\n十四"));
+        QCOMPARE(month->item(0, 3)->text(), QStringLiteral("02月04日\n立春"));
+        QCOMPARE(month->item(2, 1)->text(), QStringLiteral("02月16日\n除夕"));
+        QCOMPARE(month->item(2, 2)->text(), QStringLiteral("02月17日\n春节\n拜年"));
+        QCOMPARE(month->item(2, 6)->text(), QStringLiteral("02月21日\n初五"));
+        QCOMPARE(month->item(3, 3)->text(), QStringLiteral("02月25日\n初九"));
+        // Past 2100 the days keep their dates and lose only the lunar line.
+        world.window.ShowMe(QDateTime(QDate(2101, 1, 10), QTime(9, 0)));
+        QCOMPARE(month->item(0, 6)->text(), QStringLiteral("01月01日"));
     }
 
     void deletingOnAnotherDayLeavesTodaysListAlone() {
