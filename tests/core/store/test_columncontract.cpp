@@ -228,7 +228,7 @@ private Q_SLOTS:
             QCOMPARE(GetSetup(QStringLiteral("Old")), QString());
             QVERIFY(GetSetup(QStringLiteral("Old")).isEmpty());
         } else {
-            QCOMPARE(Execute(QStringLiteral("delete from tHoliday")), 6);
+            QCOMPARE(Execute(QStringLiteral("delete from tHoliday")), 8);
             QCOMPARE(Execute(QStringLiteral("insert into tHoliday (HolidayID, HolidayName, IsLunar, "
                                             "HolidayMonth, HolidayDay, RemindDays, ShownDate) values ('1', "
                                             "'元旦', 0, 1, 1, 3, null)")),

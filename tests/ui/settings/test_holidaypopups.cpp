@@ -85,7 +85,10 @@ private Q_SLOTS:
         {
             frmAbout host;
             host.Load();
-            QCOMPARE(Shown(), QStringList{"距离春节还有2天"});
+            // 除夕 2023 fell on 21 January, the day before 春节.
+            QStringList expected{"距离春节还有2天", "距离除夕还有1天"};
+            expected.sort();
+            QCOMPARE(Shown(), expected);
         }
         for (QWidget* window : QApplication::topLevelWidgets())
             window->hide();
