@@ -373,7 +373,8 @@ private Q_SLOTS:
             return QList<QColor>{picture.pixelColor(1, h / 2), picture.pixelColor(w - 2, h / 2),
                                  picture.pixelColor(w / 2, 1), picture.pixelColor(w / 2, h - 2)};
         };
-        QCOMPARE(month->item(2, 0)->text(), QStringLiteral("03月15日\n有事"));
+        // 15 March 2009 is the 19th of the second lunar month.
+        QCOMPARE(month->item(2, 0)->text(), QStringLiteral("03月15日\n十九\n有事"));
         const QList<QColor> today = edges(2, 0);
         for (const QColor& edge : today) {
             QCOMPARE(edge, today.first());
