@@ -81,8 +81,9 @@ qint64 DueMinute(const cRemind& remind, const QDate& today) {
 
 // The first tick of a new day: today's copy of the data, then the new day's list.
 void StartNewDay(const QDate& day) {
-    // A failing backup shows in the tray's tip, never in a box that would stop the tick.
-    RunDailyBackup(day);
+    // Made in steps beside the tick, as at start-up: a large database never stalls the pop-ups due at
+    // midnight. A failing backup shows in the tray's tip, never in a box that would stop the tick.
+    StartDailyBackup(day);
     QString error;
     // Said once: the list stays, held for the new day, and the next day tries again.
     if (!StartTodayRemindsDay(day, &error))

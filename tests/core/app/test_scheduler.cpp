@@ -3,6 +3,7 @@
 
 #include "app/Scheduler.h"
 #include "app/mdMain.h"
+#include "backup/Backup.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "services/ProgramFolder.h"
@@ -217,7 +218,8 @@ private Q_SLOTS:
         RunTicks(services.clock, QDateTime(kDay, QTime(23, 55)), QDateTime(tomorrow, QTime(9, 5)));
         QCOMPARE(Fired(fakes.log), (QStringList{"snoozed.wav", "snoozed.wav", "today.wav"}));
         QCOMPARE(TodayRemindsDay(), tomorrow);
-        // The new day's backup is made at the same tick.
+        // The new day's backup was begun at the same tick and is finished beside it.
+        QTRY_VERIFY(!DailyBackupRunning());
         QVERIFY(QFile::exists(DataFolder() + QStringLiteral("/backup/dat-2009-03-16.db")));
     }
 
