@@ -132,6 +132,36 @@ void OnRemindTimer() {
     }
 }
 
+QDateTime NextSchedulerWake(const QDateTime& now) {
+    QDateTime wake = now.addMSecs(kMaxSchedulerSleepMs);
+    const auto consider = [&wake](const QDateTime& moment) {
+        if (moment.isValid() && moment < wake)
+            wake = moment;
+    };
+    consider(QDateTime(now.date().addDays(1), QTime(0, 0)));
+    if (gBeepTime == 1) {
+        const QDateTime nextHour = QDateTime(now.date(), QTime(now.time().hour(), 0)).addSecs(60 * 60);
+        const int hour = nextHour.time().hour();
+        if (hour >= gBeepStartTime && hour <= gBeepEndTime)
+            consider(nextHour);
+    }
+    const QDate day = TodayRemindsDay().isValid() ? TodayRemindsDay() : now.date();
+    const qint64 thisMinute = WallMinute(now);
+    for (const cRemindRef& remind : gReminds) {
+        if (IsStartupRemind(remind->RemindType) || remind->IsNowShow != 0 || !remind->RemindTime.HasTime())
+            continue;
+        const qint64 due = DueMinute(*remind, day);
+        if (due == thisMinute)
+            return now;
+        if (due > thisMinute) {
+            const QTime time = remind->RemindTime.Time();
+            consider(QDateTime(remind->RemindTime.HasDay() ? remind->RemindTime.Date() : day,
+                               QTime(time.hour(), time.minute())));
+        }
+    }
+    return wake < now ? now : wake;
+}
+
 void HourChime(const QDateTime& now) {
     if (now.time().minute() != 0) {
         gHourChimed = false;

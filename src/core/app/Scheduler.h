@@ -6,9 +6,9 @@
 #include <QList>
 
 // The scheduler: the hourly chime and the firing of today's reminders. The hidden host window owns the
-// timer timRemind (3000 ms) and calls OnRemindTimer on every tick; when it loads at start-up it calls
-// FireStartupReminds once. Everything runs on the user-interface thread; the tones block it, a sound file
-// plays on beside it.
+// single-shot timer timRemind, arms it for NextSchedulerWake and calls OnRemindTimer when it runs out (and
+// arms it again); when it loads at start-up it calls FireStartupReminds once. Everything runs on the
+// user-interface thread; the tones block it, a sound file plays on beside it.
 
 // One speaker tone.
 struct Tone {
@@ -31,6 +31,16 @@ extern QDateTime gLastTick;
 // when whole minutes went by since the last tick (the machine slept, the program was stopped, the clock
 // jumped forward), FireLate over the minutes missed; then CheckReminds over gReminds.
 void OnRemindTimer();
+
+// The longest the tick sleeps: a clock set forward, or a machine woken from sleep (the timer's clock stood
+// still meanwhile), is noticed within this.
+inline constexpr qint64 kMaxSchedulerSleepMs = 60 * 1000;
+
+// The moment the tick next has work, never before `now`: the start of the minute the next reminder of
+// gReminds (or its snooze) is due, `now` itself when one is due in the present minute and not yet shown, the
+// next hour the chime sounds (gBeepTime 1, gBeepStartTime to gBeepEndTime), the next midnight (the new day's
+// list, backup and holidays), and at most kMaxSchedulerSleepMs ahead.
+QDateTime NextSchedulerWake(const QDateTime& now);
 
 // Fires once, late and without its action, every reminder of the list whose minute lies after `since` and
 // before `until` (wall-clock minutes, see WallMinute) on the day `today`, that is not a start-up reminder,

@@ -12,6 +12,12 @@
 
 namespace {
 QDate heldDay;
+std::function<void()> changedListener;
+
+void Changed() {
+    if (changedListener)
+        changedListener();
+}
 
 // The day and time of each row as the last load read them: a record whose row now says otherwise was
 // rescheduled by the user. A snooze overwrites the record's own RemindTime, so it cannot tell.
@@ -101,6 +107,7 @@ bool Load(const QDate& day, bool newDay, QString* error) {
         gReminds = std::move(next);
         loadedMoments = std::move(moments);
         heldDay = day;
+        Changed();
         ReportSkippedRows(skipped);
         return true;
     } catch (const std::exception& e) {
@@ -135,6 +142,7 @@ void RemoveTodayRemind(const QString& remindID) {
     if (gReminds.Contains(key))
         gReminds.Remove(key);
     loadedMoments.remove(key);
+    Changed();
 }
 
 void SnoozeTodayRemind(const cRemindRef& remind, const QDateTime& at) {
@@ -146,11 +154,12 @@ void SnoozeTodayRemind(const cRemindRef& remind, const QDateTime& at) {
         if (!std::any_of(gReminds.begin(), gReminds.end(),
                          [&](const cRemindRef& held) { return held == remind; }))
             gReminds.Add(remind, QString());
-        return;
+    } else {
+        const QString key = RemindKey(remind->RemindID);
+        if (!gReminds.Contains(key) && StillStored(remind->RemindID))
+            gReminds.Add(remind, key);
     }
-    const QString key = RemindKey(remind->RemindID);
-    if (!gReminds.Contains(key) && StillStored(remind->RemindID))
-        gReminds.Add(remind, key);
+    Changed();
 }
 
 bool AnswerTodayRemind(const cRemindRef& remind, QString* error) {
@@ -167,15 +176,22 @@ void MarkTodayRemind(const QString& remindID, qint16 isDoRemind) {
     const QString key = RemindKey(remindID);
     if (gReminds.Contains(key))
         gReminds.Item(key)->IsDoRemind = isDoRemind;
+    Changed();
 }
 
 void AddUnstoredRemind(const cRemindRef& remind) {
     if (remind)
         gReminds.Add(remind, QString());
+    Changed();
 }
 
 void ClearTodayReminds() {
     gReminds = cReminds();
     loadedMoments.clear();
     heldDay = QDate();
+    Changed();
+}
+
+void SetTodayRemindsChanged(std::function<void()> changed) {
+    changedListener = std::move(changed);
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // Today's list, gReminds, is replaced and edited here and nowhere else (tests/layering checks it): the
 // windows and the scheduler change the store, then tell this module.
 //
@@ -58,3 +60,7 @@ void AddUnstoredRemind(const cRemindRef& remind);
 
 // Empties gReminds and forgets its day: the next load starts afresh.
 void ClearTodayReminds();
+
+// Called after every change of gReminds made here (a load, a removal, a snooze, a mark, an addition): the
+// scheduler sleeps until the next due minute and must hear of one that is sooner. Empty: nobody listens.
+void SetTodayRemindsChanged(std::function<void()> changed);

@@ -4,6 +4,7 @@
 #include "app/Scheduler.h"
 #include "app/mdMain.h"
 #include "app/mdNotify.h"
+#include "reminders/TodayReminds.h"
 #include "services/Clock.h"
 #include "services/Shell.h"
 
@@ -17,6 +18,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 frmAbout::frmAbout(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmAbout"));
@@ -95,12 +98,29 @@ frmAbout::frmAbout(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
 
     timRemind = new QTimer(this);
     timRemind->setObjectName(QStringLiteral("timRemind"));
-    timRemind->setInterval(3000);
+    timRemind->setSingleShot(true);
+    // A coarse timer may run up to 5% late: a reminder would pop up seconds after its minute began.
+    timRemind->setTimerType(Qt::PreciseTimer);
     connect(timRemind, &QTimer::timeout, this, [this] {
         OnRemindTimer();
-        if (!QuitRequested())
-            holidays_.Tick(Now());
+        if (QuitRequested())
+            return;
+        holidays_.Tick(Now());
+        ArmRemindTimer();
     });
+}
+
+frmAbout::~frmAbout() {
+    SetTodayRemindsChanged({});
+}
+
+void frmAbout::ArmRemindTimer() {
+    const QDateTime now = Now();
+    // Never a zero wait: a reminder due in this minute is fired by the tick that follows at once, and a
+    // clock that stands still in a test must not spin the loop.
+    constexpr qint64 kLeastWaitMs = 50;
+    const qint64 wait = std::clamp(now.msecsTo(NextSchedulerWake(now)), kLeastWaitMs, kMaxSchedulerSleepMs);
+    timRemind->start(int(wait));
 }
 
 QString frmAbout::WebAddress() {
@@ -121,7 +141,12 @@ void frmAbout::Load() {
     if (QuitRequested())
         return;
     holidays_.Tick(Now());
-    timRemind->start();
+    // A reminder added, snoozed or reloaded may be due before the moment the timer sleeps to.
+    SetTodayRemindsChanged([this] {
+        if (!QuitRequested())
+            ArmRemindTimer();
+    });
+    ArmRemindTimer();
 }
 
 void frmAbout::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {

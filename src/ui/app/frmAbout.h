@@ -19,6 +19,7 @@ class frmAbout final : public QWidget {
 
 public:
     explicit frmAbout(QWidget* parent = nullptr);
+    ~frmAbout() override;
     // Loads the window hidden: version text, tray icon, the start-up reminders, then the timer.
     void Load();
 
@@ -38,6 +39,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Arms timRemind for the scheduler's next moment of work (a minute at most); idle, the program sleeps.
+    void ArmRemindTimer();
+
     QTimer* timRemind;
     QLabel* lblWeb;
     QLabel* lblMail;

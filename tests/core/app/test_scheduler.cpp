@@ -223,6 +223,69 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(DataFolder() + QStringLiteral("/backup/dat-2009-03-16.db")));
     }
 
+    // The tick sleeps until the next moment of work: a due minute, a snooze, the chime, midnight, or a
+    // minute.
+    void nextWakeIsTheNextMomentOfWork_data() {
+        QTest::addColumn<QTime>("now");
+        QTest::addColumn<QString>("remind"); // "HH:mm", "+HH:mm" for a snooze into tomorrow, "shown HH:mm"
+        QTest::addColumn<int>("chimeFrom");  // -1: no chime
+        QTest::addColumn<QDateTime>("wake");
+        const QDate tomorrow = kDay.addDays(1);
+        QTest::newRow("nothing due: a minute")
+            << QTime(10, 15, 20) << "" << -1 << QDateTime(kDay, QTime(10, 16, 20));
+        QTest::newRow("due in 40 s") << QTime(10, 15, 20) << "10:16" << -1 << QDateTime(kDay, QTime(10, 16));
+        QTest::newRow("due in an hour: a minute")
+            << QTime(10, 15, 20) << "11:16" << -1 << QDateTime(kDay, QTime(10, 16, 20));
+        QTest::newRow("due this minute, not shown: now")
+            << QTime(10, 16, 59) << "10:16" << -1 << QDateTime(kDay, QTime(10, 16, 59));
+        QTest::newRow("shown this minute")
+            << QTime(10, 16, 5) << "shown 10:16" << -1 << QDateTime(kDay, QTime(10, 17, 5));
+        QTest::newRow("missed earlier today")
+            << QTime(10, 16, 5) << "09:00" << -1 << QDateTime(kDay, QTime(10, 17, 5));
+        QTest::newRow("at every start")
+            << QTime(10, 15, 20) << "A 10:16" << -1 << QDateTime(kDay, QTime(10, 16, 20));
+        QTest::newRow("midnight") << QTime(23, 59, 30) << "" << -1 << QDateTime(tomorrow, QTime(0, 0));
+        QTest::newRow("snoozed into tomorrow: midnight first")
+            << QTime(23, 59, 30) << "+00:00" << -1 << QDateTime(tomorrow, QTime(0, 0));
+        QTest::newRow("the chime's hour") << QTime(10, 59, 30) << "" << 8 << QDateTime(kDay, QTime(11, 0));
+        QTest::newRow("an hour the chime is silent")
+            << QTime(10, 59, 30) << "" << 12 << QDateTime(kDay, QTime(11, 0, 30));
+    }
+    void nextWakeIsTheNextMomentOfWork() {
+        QFETCH(QTime, now);
+        QFETCH(QString, remind);
+        QFETCH(int, chimeFrom);
+        QFETCH(QDateTime, wake);
+        TestServices services;
+        services.clock.now = QDateTime(kDay, now);
+        QVERIFY(services.OpenDatabase());
+        gBeepTime = chimeFrom < 0 ? 0 : 1;
+        gBeepStartTime = qint16(chimeFrom < 0 ? 0 : chimeFrom);
+        gBeepEndTime = 22;
+        QVERIFY(LoadTodayReminds());
+        if (!remind.isEmpty()) {
+            auto record = std::make_shared<cRemind>();
+            QString time = remind;
+            record->RemindType =
+                time.startsWith(QLatin1String("A ")) ? QStringLiteral("A") : QStringLiteral(" ");
+            if (time.startsWith(QLatin1String("shown "))) {
+                record->IsNowShow = -1;
+                time = time.mid(6);
+            }
+            if (time.startsWith(QLatin1String("A ")))
+                time = time.mid(2);
+            if (time.startsWith(QLatin1Char('+')))
+                record->RemindTime = cMoment::At(
+                    QDateTime(kDay.addDays(1), QTime::fromString(time.mid(1), QStringLiteral("HH:mm"))));
+            else
+                record->RemindTime = cMoment::TimeOfDay(QTime::fromString(time, QStringLiteral("HH:mm")));
+            AddUnstoredRemind(record);
+        }
+        QCOMPARE(NextSchedulerWake(services.clock.now), wake);
+        ClearTodayReminds();
+        gBeepTime = 0;
+    }
+
     // The clock goes back across midnight and forward again, by a little or by a day: the 23:59 reminder
     // opens its file once on each day it is due, never twice.
     void clockGoingBackNeverRepeatsAnAction_data() {

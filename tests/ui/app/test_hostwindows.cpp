@@ -298,7 +298,9 @@ private Q_SLOTS:
                  QStringLiteral("版本 " QUILLON_VERSION));
         auto* timer = host.findChild<QTimer*>(QStringLiteral("timRemind"));
         QVERIFY(timer->isActive());
-        QCOMPARE(timer->interval(), 3000);
+        QVERIFY(timer->isSingleShot());
+        // Nothing else is due today: the host sleeps the longest it may.
+        QCOMPARE(timer->interval(), int(kMaxSchedulerSleepMs));
         QVERIFY(!host.isVisible());
         // The start-up reminder fired while loading, whatever its time.
         QCOMPARE(Popups().size(), 1);
@@ -308,6 +310,27 @@ private Q_SLOTS:
         // same, so that it appears when a tray comes.
         QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
         QVERIFY(TrayIcon()->isVisible());
+    }
+
+    // Idle, the host sleeps until the next moment of work; a change of today's list wakes it sooner, and the
+    // real timer then fires the reminder at once.
+    void hostSleepsUntilTheNextDueMinute() {
+        World world;
+        world.AddReminder(QTime(14, 45), 1);
+        frmAbout host;
+        host.Load();
+        auto* timer = host.findChild<QTimer*>(QStringLiteral("timRemind"));
+        QCOMPARE(timer->interval(), int(kMaxSchedulerSleepMs));
+        world.MoveTo(QTime(14, 44, 30));
+        Fire(timer);
+        QCOMPARE(timer->interval(), 30 * 1000);
+        QVERIFY(Popups().isEmpty());
+
+        world.AddReminder(QTime(14, 44), 1);
+        QVERIFY(timer->isActive());
+        QVERIFY(timer->interval() < 1000);
+        QTRY_COMPARE(Popups().size(), 1);
+        QCOMPARE(timer->interval(), 30 * 1000);
     }
 
     void trayMenuAndClicks() {
