@@ -1,8 +1,10 @@
+#include "ClockChangeWatch.h"
 #include "CommandLine.h"
 #include "QuitSignals.h"
 #include "RealServices.h"
 #include "SingleInstance.h"
 #include "Version.h"
+#include "app/Scheduler.h"
 #include "app/mdMain.h"
 #include "power/LogindPower.h"
 #include "widgets/ChineseTranslation.h"
@@ -69,6 +71,8 @@ int main(int argc, char* argv[]) {
         return EXIT_SUCCESS;
     // Only now, past the password and with the data loaded, may a later start bring up the windows.
     instance.Ready();
+    ClockChangeWatch clockWatch;
+    QObject::connect(&clockWatch, &ClockChangeWatch::clockChanged, &app, [] { WakeScheduler(); });
     const int code = QApplication::exec();
     return code;
 }

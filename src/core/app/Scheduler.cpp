@@ -132,6 +132,22 @@ void OnRemindTimer() {
     }
 }
 
+namespace {
+std::function<void()>& SchedulerWake() {
+    static auto* const wake = new std::function<void()>;
+    return *wake;
+}
+} // namespace
+
+void SetSchedulerWake(std::function<void()> wake) {
+    SchedulerWake() = std::move(wake);
+}
+
+void WakeScheduler() {
+    if (SchedulerWake())
+        SchedulerWake()();
+}
+
 QDateTime NextSchedulerWake(const QDateTime& now) {
     QDateTime wake = now.addMSecs(kMaxSchedulerSleepMs);
     const auto consider = [&wake](const QDateTime& moment) {

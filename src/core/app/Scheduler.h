@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QList>
 
+#include <functional>
+
 // The scheduler: the hourly chime and the firing of today's reminders. The hidden host window owns the
 // single-shot timer timRemind, arms it for NextSchedulerWake and calls OnRemindTimer when it runs out (and
 // arms it again); when it loads at start-up it calls FireStartupReminds once. Everything runs on the
@@ -41,6 +43,11 @@ inline constexpr qint64 kMaxSchedulerSleepMs = 60 * 1000;
 // next hour the chime sounds (gBeepTime 1, gBeepStartTime to gBeepEndTime), the next midnight (the new day's
 // list, backup and holidays), and at most kMaxSchedulerSleepMs ahead.
 QDateTime NextSchedulerWake(const QDateTime& now);
+
+// The host's way to look at once (the clock was set, the machine woke): set by the host window while its
+// timer runs, cleared with an empty function. WakeScheduler does nothing while none is set.
+void SetSchedulerWake(std::function<void()> wake);
+void WakeScheduler();
 
 // Fires once, late and without its action, every reminder of the list whose minute lies after `since` and
 // before `until` (wall-clock minutes, see WallMinute) on the day `today`, that is not a start-up reminder,

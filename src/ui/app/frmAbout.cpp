@@ -112,6 +112,7 @@ frmAbout::frmAbout(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
 
 frmAbout::~frmAbout() {
     SetTodayRemindsChanged({});
+    SetSchedulerWake({});
 }
 
 void frmAbout::ArmRemindTimer() {
@@ -145,6 +146,11 @@ void frmAbout::Load() {
     SetTodayRemindsChanged([this] {
         if (!QuitRequested())
             ArmRemindTimer();
+    });
+    // The clock was set or the machine woke: the tick runs now, not when the sleeping timer ends.
+    SetSchedulerWake([this] {
+        if (!QuitRequested())
+            timRemind->start(0);
     });
     ArmRemindTimer();
 }

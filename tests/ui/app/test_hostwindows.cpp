@@ -333,6 +333,22 @@ private Q_SLOTS:
         QCOMPARE(timer->interval(), 30 * 1000);
     }
 
+    // The clock set forward to a reminder's minute (or the machine woken there): told so, the host looks at
+    // once instead of when its timer's minute is up.
+    void clockSetForwardIsSeenAtOnce() {
+        World world;
+        world.AddReminder(QTime(15, 10), 1);
+        frmAbout host;
+        host.Load();
+        auto* timer = host.findChild<QTimer*>(QStringLiteral("timRemind"));
+        QCOMPARE(timer->interval(), int(kMaxSchedulerSleepMs));
+        world.MoveTo(QTime(15, 10, 1));
+        WakeScheduler();
+        QTRY_COMPARE(Popups().size(), 1);
+        QCOMPARE(Popups().first()->findChild<QLabel*>(QStringLiteral("lblTime"))->text(),
+                 QStringLiteral("提醒时间: 15:10"));
+    }
+
     void trayMenuAndClicks() {
         World world;
         frmAbout host;
