@@ -133,6 +133,20 @@ void BM_FilterChange(benchmark::State& state) {
         done->toggle();
 }
 BENCHMARK(BM_FilterChange)->Unit(benchmark::kMillisecond);
+
+// What a user waits for: the window built, shown for today and painted whole, over the same data (its
+// statements prepared afresh each time, as on the first opening of a run).
+void BM_OpenToPaint(benchmark::State& state) {
+    TheWorld();
+    for (auto _ : state) {
+        frmDayRemind window;
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.resize(1024, 700);
+        window.ShowMe(QDateTime(kToday, QTime(12, 0)));
+        benchmark::DoNotOptimize(window.grab());
+    }
+}
+BENCHMARK(BM_OpenToPaint)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char* argv[]) {
