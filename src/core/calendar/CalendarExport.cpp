@@ -151,8 +151,9 @@ QDate FindAnchor(QChar kind, int count, const QList<const CalendarRemindRow*>& r
 
 class CalendarWriter {
 public:
-    CalendarWriter(const CalendarRows& rows, const QString& zoneId, const QDateTime& stamp)
-        : rows_(rows), location_(zoneId), zone_(BuiltinZone(zoneId)) {
+    CalendarWriter(const CalendarRows& rows, const QString& zoneId, const QDateTime& stamp,
+                   const QByteArray& holidayEvents = {})
+        : rows_(rows), holidayEvents_(holidayEvents), location_(zoneId), zone_(BuiltinZone(zoneId)) {
         const QDateTime utc = stamp.toUTC();
         stamp_ = IcalDateTime(utc.date(), utc.time());
         stamp_.zone = icaltimezone_get_utc_timezone();
@@ -179,6 +180,7 @@ public:
             WriteSeries(&out, series);
         for (const CalendarTaskRow& task : rows_.tasks)
             out += IcalBytes(Todo(task).get());
+        out += holidayEvents_;
         out += shell.mid(end);
         return out;
     }
@@ -459,14 +461,116 @@ private:
     }
 
     const CalendarRows& rows_;
+    const QByteArray& holidayEvents_;
     QString location_;
     icaltimezone* zone_;
     icaltimetype stamp_;
 };
 } // namespace
 
-QByteArray WriteCalendar(const CalendarRows& rows, const QString& zoneId, const QDateTime& stamp) {
-    return CalendarWriter(rows, zoneId, stamp).Write();
+namespace {
+// Our own word for the holiday's date, so the way back knows it: "GREGORIAN:1:1", "LUNAR:8:15",
+// "LUNAR:4L:5", "TERM:6".
+QString HolidayKey(const Holiday& h) {
+    if (h.SolarTerm >= 0)
+        return QStringLiteral("TERM:%1").arg(h.SolarTerm);
+    return QStringLiteral("%1:%2%3:%4")
+        .arg(h.IsLunar ? QStringLiteral("LUNAR") : QStringLiteral("GREGORIAN"))
+        .arg(h.HolidayMonth)
+        .arg(h.IsLeapMonth ? QStringLiteral("L") : QString())
+        .arg(h.HolidayDay);
+}
+
+void AddRule(icalcomponent* event, const QByteArray& rule) {
+    icalrecurrencetype recurrence = icalrecurrencetype_from_string(rule.constData());
+    icalcomponent_add_property(event, icalproperty_new_rrule(recurrence));
+    std::free(recurrence.rscale); // the property holds its own copy
+}
+
+IcalComponentPtr HolidayEvent(const Holiday& h, const HolidayExport& options, const QDate& today,
+                              const icaltimetype& stamp) {
+    const int year = today.year();
+    QList<QDate> dates;
+    QByteArray rule;
+    const bool writtenOut = h.SolarTerm >= 0 || (h.IsLunar && options.writtenYears > 0);
+    if (writtenOut) {
+        const int years = options.writtenYears > 0 ? options.writtenYears : kSolarTermYears;
+        for (int y = year; y < year + years; ++y) {
+            const QDate date = HolidayDateIn(h, y);
+            if (date.isValid() && !dates.contains(date))
+                dates.append(date);
+        }
+    } else if (h.IsLunar) {
+        dates.append(HolidayDateIn(h, year));
+        // A 30th in a month of 29 days, and a leap month the year lacks, fall back as the holiday does.
+        const bool skips = h.HolidayDay == 30 || h.IsLeapMonth;
+        rule = "RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=" + QByteArray::number(h.HolidayMonth) +
+               (h.IsLeapMonth ? "L" : "") + ";BYMONTHDAY=" + QByteArray::number(h.HolidayDay) +
+               (skips ? ";SKIP=BACKWARD" : "");
+    } else {
+        QDate start(year, h.HolidayMonth, h.HolidayDay);
+        // 29 February starts in a leap year and falls on the 28th in the others.
+        for (int y = year; !start.isValid() && y > year - 8; --y)
+            start = QDate(y, h.HolidayMonth, h.HolidayDay);
+        if (!start.isValid())
+            start = HolidayDateIn(h, year);
+        dates.append(start);
+        rule = start.day() == h.HolidayDay && h.HolidayMonth == 2 && h.HolidayDay == 29
+                   ? QByteArray("RSCALE=GREGORIAN;FREQ=YEARLY;SKIP=BACKWARD")
+                   : QByteArray("FREQ=YEARLY");
+    }
+    if (dates.isEmpty() || !dates.constFirst().isValid())
+        return nullptr;
+
+    IcalComponentPtr event(icalcomponent_new(ICAL_VEVENT_COMPONENT));
+    const QString uid =
+        QStringLiteral("holiday-%1@quillon")
+            .arg(h.HolidayID.isEmpty() ? QString::fromLatin1(h.HolidayName.toUtf8().toHex()) : h.HolidayID);
+    icalcomponent_add_property(event.get(), icalproperty_new_uid(uid.toUtf8().constData()));
+    icalcomponent_add_property(event.get(), icalproperty_new_dtstamp(stamp));
+    icalcomponent_add_property(event.get(), icalproperty_new_dtstart(IcalDate(dates.constFirst())));
+    if (!rule.isEmpty())
+        AddRule(event.get(), rule);
+    for (qsizetype i = 1; i < dates.size(); ++i) {
+        icaldatetimeperiodtype date{};
+        date.time = IcalDate(dates.at(i));
+        date.period = icalperiodtype_null_period();
+        icalproperty* rdate = icalproperty_new_rdate(date);
+        icalproperty_add_parameter(rdate, icalparameter_new_value(ICAL_VALUE_DATE));
+        icalcomponent_add_property(event.get(), rdate);
+    }
+    icalcomponent_add_property(event.get(), icalproperty_new_summary(h.HolidayName.toUtf8().constData()));
+    icalcomponent_add_property(event.get(), icalproperty_new_categories("节日"));
+    icalcomponent_add_property(event.get(), icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+    icalcomponent_add_property(event.get(), NewXProperty("X-QUILLON-HOLIDAY", HolidayKey(h)));
+    icaltriggertype ahead{};
+    ahead.time = icaltime_null_time();
+    ahead.duration = icaldurationtype_from_int(-h.RemindDays * 24 * 3600);
+    IcalComponentPtr alarm(icalcomponent_new(ICAL_VALARM_COMPONENT));
+    icalcomponent_add_property(alarm.get(), icalproperty_new_action(ICAL_ACTION_DISPLAY));
+    icalcomponent_add_property(alarm.get(), icalproperty_new_trigger(ahead));
+    icalcomponent_add_property(alarm.get(), icalproperty_new_description(h.HolidayName.toUtf8().constData()));
+    AddChild(event.get(), std::move(alarm));
+    return event;
+}
+} // namespace
+
+QByteArray WriteHolidayEvents(const QList<Holiday>& holidays, const HolidayExport& options,
+                              const QDate& today, const QDateTime& stamp) {
+    const QDateTime utc = stamp.toUTC();
+    icaltimetype at = IcalDateTime(utc.date(), utc.time());
+    at.zone = icaltimezone_get_utc_timezone();
+    QByteArray out;
+    for (const Holiday& holiday : holidays) {
+        if (IcalComponentPtr event = HolidayEvent(holiday, options, today, at))
+            out += IcalBytes(event.get());
+    }
+    return out;
+}
+
+QByteArray WriteCalendar(const CalendarRows& rows, const QString& zoneId, const QDateTime& stamp,
+                         const QByteArray& holidayEvents) {
+    return CalendarWriter(rows, zoneId, stamp, holidayEvents).Write();
 }
 
 ExportResult CountCalendarEntries(const CalendarRows& rows) {
@@ -476,16 +580,39 @@ ExportResult CountCalendarEntries(const CalendarRows& rows) {
     return result;
 }
 
-std::optional<ExportResult> ExportCalendarFile(const QString& path, QString* error) {
+std::optional<ExportResult> ExportCalendarBytes(QByteArray* bytes, QString* error,
+                                                const HolidayExport& holidays) {
+    QStringList skipped;
+    const std::optional<CalendarRows> rows = ReadCalendarRows(error, &skipped);
+    if (!rows)
+        return std::nullopt;
+    const QDateTime now = Now();
+    QByteArray holidayEvents;
+    int holidayCount = 0;
+    if (holidays.include) {
+        const std::optional<QList<Holiday>> stored = LoadHolidays(error);
+        if (!stored)
+            return std::nullopt;
+        holidayEvents = WriteHolidayEvents(*stored, holidays, now.date(), now);
+        holidayCount = int(holidayEvents.count("BEGIN:VEVENT"));
+    }
+    *bytes = WriteCalendar(*rows, QString::fromUtf8(QTimeZone::systemTimeZoneId()), now, holidayEvents);
+    ExportResult result = CountCalendarEntries(*rows);
+    result.holidays = holidayCount;
+    result.skipped = skipped;
+    return result;
+}
+
+std::optional<ExportResult> ExportCalendarFile(const QString& path, QString* error,
+                                               const HolidayExport& holidays) {
     const QString name = path == QLatin1String("-") ? QStringLiteral("标准输出") : path;
     QString reason;
-    QStringList skipped;
-    const std::optional<CalendarRows> rows = ReadCalendarRows(&reason, &skipped);
-    if (!rows) {
+    QByteArray bytes;
+    const std::optional<ExportResult> result = ExportCalendarBytes(&bytes, &reason, holidays);
+    if (!result) {
         SetError(error, QStringLiteral("无法导出日历到“%1”：读取数据库失败（%2）。").arg(name, reason));
         return std::nullopt;
     }
-    const QByteArray bytes = WriteCalendar(*rows, QString::fromUtf8(QTimeZone::systemTimeZoneId()), Now());
     if (path == QLatin1String("-")) {
         QFile out;
         if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
@@ -496,7 +623,5 @@ std::optional<ExportResult> ExportCalendarFile(const QString& path, QString* err
         SetError(error, QStringLiteral("无法导出日历到“%1”：%2").arg(path, reason));
         return std::nullopt;
     }
-    ExportResult result = CountCalendarEntries(*rows);
-    result.skipped = skipped;
     return result;
 }

@@ -7,6 +7,7 @@
 #include "store/Database.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
@@ -89,8 +90,9 @@ QString Quoted(const QString& title) {
 // Reads one calendar's entries. Errors are kept as the first message; the caller stops at any.
 class CalendarReader {
 public:
-    CalendarReader(const QByteArray& bytes, const QString& fileName, CalendarImport* out)
-        : fileName_(fileName), out_(out) {
+    CalendarReader(const QByteArray& bytes, const QString& fileName, CalendarImport* out,
+                   const std::function<bool()>& next)
+        : fileName_(fileName), out_(out), next_(next) {
         lines_ = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     }
 
@@ -102,6 +104,8 @@ public:
         bool ok = true;
         for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT);
              c != nullptr && ok; c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
+            if (next_ && !next_())
+                return Stop();
             switch (icalcomponent_isa(c)) {
             case ICAL_VEVENT_COMPONENT: {
                 const QString uid = UidOf(c);
@@ -136,6 +140,8 @@ public:
         if (!ok)
             return false;
         for (const QString& uid : order) {
+            if (next_ && !next_())
+                return Stop();
             icalcomponent* master = masters.value(uid);
             const QList<icalcomponent*> changed = overrides.value(uid);
             if (master != nullptr) {
@@ -155,8 +161,14 @@ public:
     }
 
     QString Error() const { return error_; }
+    bool Stopped() const { return stopped_; }
 
 private:
+    bool Stop() {
+        stopped_ = true;
+        return false;
+    }
+
     bool Fail(const QString& what, int line = 0) {
         if (error_.isEmpty()) {
             error_ = line > 0 ? QStringLiteral("第 %1 行：%2").arg(line).arg(what) : what;
@@ -348,6 +360,12 @@ private:
 
     bool ReadEvent(const QString& uid, icalcomponent* master, const QList<icalcomponent*>& changed) {
         const QString title = Summary(master);
+        // Our own holidays travel for other calendars to show; here they are holidays already.
+        if (XPropertyValue(master, "X-QUILLON-HOLIDAY")) {
+            out_->skipped.append(
+                QStringLiteral("事件%1是 Quillon 的节日，不作为提醒导入").arg(Quoted(title)));
+            return true;
+        }
         if (Status(master) == ICAL_STATUS_CANCELLED) {
             out_->skipped.append(QStringLiteral("事件%1已取消，已跳过").arg(Quoted(title)));
             return true;
@@ -678,6 +696,8 @@ private:
 
     QString fileName_;
     CalendarImport* out_;
+    std::function<bool()> next_; // told before each entry; false stops the reading
+    bool stopped_ = false;
     QStringList lines_;
     icalcomponent* calendar_ = nullptr;
     QString error_;
@@ -736,8 +756,8 @@ QStringList CalendarImport::Actions() const {
     return lines;
 }
 
-std::optional<CalendarImport> ParseCalendar(const QByteArray& input, const QString& fileName,
-                                            QString* error) {
+std::optional<CalendarImport> ParseCalendar(const QByteArray& input, const QString& fileName, QString* error,
+                                            const CalendarProgress& progress) {
     QByteArray bytes = input;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
@@ -764,7 +784,18 @@ std::optional<CalendarImport> ParseCalendar(const QByteArray& input, const QStri
                  FileError(fileName, QStringLiteral("文件不完整（缺少结尾的 END:VCALENDAR），可能被截断了")));
         return std::nullopt;
     }
+    // Reading the file is the first tenth, libical's parse the next (it cannot be asked in between), the
+    // entries the rest.
+    constexpr int kParsed = 200;
+    if (progress && !progress(100)) {
+        SetError(error, QString());
+        return std::nullopt;
+    }
     IcalComponentPtr root(icalparser_parse_string(bytes.constData()));
+    if (progress && !progress(kParsed)) {
+        SetError(error, QString());
+        return std::nullopt;
+    }
     if (!root) {
         const QString why = TakeIcalError();
         SetError(error, FileError(fileName, QStringLiteral("libical 无法读取它（%1）").arg(why)));
@@ -800,24 +831,46 @@ std::optional<CalendarImport> ParseCalendar(const QByteArray& input, const QStri
     }
     CalendarImport result;
     result.fileName = fileName;
+    // Each entry is met twice (sorted, then read); told every 64 steps, so asking costs nothing.
+    qint64 entries = 0;
+    for (icalcomponent* calendar : calendars)
+        entries += icalcomponent_count_components(calendar, ICAL_ANY_COMPONENT);
+    const qint64 steps = std::max<qint64>(1, 2 * entries);
+    qint64 step = 0;
+    const std::function<bool()> next = [&progress, &step, steps] {
+        ++step;
+        return !progress || step % 64 != 0 ||
+               progress(kParsed + int((1000 - kParsed) * std::min(step, steps) / steps));
+    };
     for (icalcomponent* calendar : calendars) {
-        CalendarReader reader(bytes, fileName, &result);
+        CalendarReader reader(bytes, fileName, &result, next);
         if (!reader.Read(calendar)) {
-            SetError(error, FileError(fileName, reader.Error()));
+            SetError(error, reader.Stopped() ? QString() : FileError(fileName, reader.Error()));
             return std::nullopt;
         }
+    }
+    // The last word: past it, the calendar is read.
+    if (progress && !progress(1000)) {
+        SetError(error, QString());
+        return std::nullopt;
     }
     return result;
 }
 
-std::optional<CalendarImport> ReadCalendarFile(const QString& path, QString* error) {
+std::optional<CalendarImport> ReadCalendarFile(const QString& path, QString* error,
+                                               const CalendarProgress& progress) {
     QString why;
-    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxCalendarBytes, &why);
+    const qint64 expected = std::max<qint64>(1, QFileInfo(path).size()); // for the progress only
+    const std::optional<QByteArray> bytes =
+        ReadRegularFile(path, kMaxCalendarBytes, &why, [&progress, expected](qint64 read) {
+            return !progress || progress(int(100 * std::min(read, expected) / expected));
+        });
     if (!bytes) {
-        SetError(error, FileError(path, why));
+        // An empty reason: the progress stopped the reading.
+        SetError(error, why.isEmpty() ? QString() : FileError(path, why));
         return std::nullopt;
     }
-    return ParseCalendar(*bytes, path, error);
+    return ParseCalendar(*bytes, path, error, progress);
 }
 
 QString ImportSummary::Line() const {

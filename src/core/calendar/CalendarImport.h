@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The most a calendar file may hold: ten thousand events take a few megabytes.
@@ -43,16 +44,23 @@ struct CalendarImport {
     QStringList Actions() const;
 };
 
+// Told on the reading thread, after each slice of work, how far reading has come (0 to 1000); returning
+// false stops it.
+using CalendarProgress = std::function<bool(int permille)>;
+
 // Reads a calendar from the bytes of the file `fileName` (used in messages only). Any VEVENT and VTODO, from
 // any program: recurrences expanded with libical's iterator (at most kMaxSeriesRows rows each), times in
 // other zones moved to the local one, a reminder's moment its start plus its first alarm's relative trigger,
 // an all-day event without one at 09:00. None with a message naming the file (and the line where it can be
-// told) when the bytes are not a whole, valid calendar: nothing of such a file is taken.
-std::optional<CalendarImport> ParseCalendar(const QByteArray& bytes, const QString& fileName, QString* error);
+// told) when the bytes are not a whole, valid calendar: nothing of such a file is taken. None with an empty
+// message when `progress` stopped it. Touches neither the database nor a window: it may run on a worker.
+std::optional<CalendarImport> ParseCalendar(const QByteArray& bytes, const QString& fileName, QString* error,
+                                            const CalendarProgress& progress = {});
 
 // ParseCalendar of the file at `path`. Only a regular file is read, and no more than kMaxCalendarBytes of
 // it, so a pipe, a device or a huge file is refused without waiting or filling the memory.
-std::optional<CalendarImport> ReadCalendarFile(const QString& path, QString* error);
+std::optional<CalendarImport> ReadCalendarFile(const QString& path, QString* error,
+                                               const CalendarProgress& progress = {});
 
 struct ImportSummary {
     int reminders = 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Reads an iCalendar file with python3-icalendar and prints what it finds as JSON: every VEVENT and VTODO
 with its UID, start, rule, excluded and extra dates, and the occurrences dateutil expands from the rule
-(for rules without RSCALE, which dateutil does not know)."""
+(for rules without RSCALE, which dateutil does not know; at most the first 500 of an endless rule)."""
+import itertools
 import json
 import sys
 
@@ -54,7 +55,7 @@ def main():
             if "RSCALE" not in rule:
                 start = comp.get("dtstart").dt
                 dates = rrule.rrulestr(rule.to_ical().decode(), dtstart=start)
-                item["occurrences"] = [d.strftime("%Y-%m-%dT%H:%M") for d in dates]
+                item["occurrences"] = [d.strftime("%Y-%m-%dT%H:%M") for d in itertools.islice(dates, 500)]
         out.append(item)
     json.dump(out, sys.stdout, ensure_ascii=False)
 

@@ -187,7 +187,11 @@ private Q_SLOTS:
                                "year task",
                                "month task",
                                "week task done",
-                               "task without time"};
+                               "task without time",
+                               "open a file",
+                               "restart",
+                               "quit the program",
+                               "monthly from the 15th"};
         for (int i = 0; i < int(std::size(names)); ++i)
             QTest::newRow(names[i]) << i;
     }
@@ -331,6 +335,19 @@ private Q_SLOTS:
         case 25:
             QVERIFY(!cTaskManager().Add(Task(kWeekTask, QDateTime(), QStringLiteral("无时"))).isEmpty());
             break;
+        case 26:
+            Add(QStringLiteral("W002"), day, QTime(8, 0), QStringLiteral("周报"), 1, 2,
+                QStringLiteral("File:/home/user/文档/周报 模板.odt"));
+            break;
+        case 27:
+            Add(QStringLiteral(" 001"), day, QTime(12, 0), QStringLiteral("重启"), 1, 4);
+            break;
+        case 28:
+            Add(QStringLiteral("D002"), day, QTime(18, 0), QStringLiteral("退出"), 1, 3);
+            break;
+        case 29:
+            Add(QStringLiteral("M024"), QDate(2024, 1, 15), QTime(10, 0), QStringLiteral("月中"));
+            break;
         }
         const QStringList reminds = RemindRows();
         const QStringList tasks = TaskRows();
@@ -442,6 +459,199 @@ private Q_SLOTS:
         QCOMPARE(task.value(QStringLiteral("kind")).toString(), QStringLiteral("VTODO"));
         QCOMPARE(task.value(QStringLiteral("dtstart")).toString(), QStringLiteral("2024-02-01"));
         QCOMPARE(task.value(QStringLiteral("due")).toString(), QStringLiteral("2024-03-01"));
+    }
+
+    // Holidays go out as yearly all-day events: a Gregorian one by FREQ=YEARLY, a lunar one by RSCALE=CHINESE
+    // (a 30th falls back to the 29th), a solar-term one by its dates. Asked for, a lunar one's dates are
+    // written out instead, the published ones (春节 2027 on 6 February). python3-icalendar reads them all;
+    // our own import leaves them out, since they are holidays here already.
+    void holidaysGoOutAsYearlyEvents_data() {
+        QTest::addColumn<int>("writtenYears");
+        QTest::newRow("RSCALE=CHINESE") << 0;
+        QTest::newRow("dates for four years") << 4;
+    }
+    void holidaysGoOutAsYearlyEvents() {
+        QFETCH(int, writtenYears);
+        TestServices services;
+        services.clock.now = QDateTime(QDate(2024, 1, 9), QTime(8, 0));
+        QVERIFY(services.OpenDatabase());
+        Holiday leap;
+        leap.HolidayName = QStringLiteral("闰四月初五");
+        leap.IsLunar = true;
+        leap.HolidayMonth = 4;
+        leap.HolidayDay = 5;
+        leap.IsLeapMonth = true;
+        Holiday leapDay;
+        leapDay.HolidayName = QStringLiteral("闰日");
+        leapDay.HolidayMonth = 2;
+        leapDay.HolidayDay = 29;
+        leapDay.RemindDays = 0;
+        std::optional<QList<Holiday>> holidays = LoadHolidays();
+        QVERIFY(holidays);
+        holidays->append({leap, leapDay});
+        QString error;
+        QVERIFY2(SaveHolidays(*holidays, &error), qPrintable(error));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("holidays.ics"));
+        const std::optional<ExportResult> result =
+            ExportCalendarFile(path, &error, HolidayExport{true, writtenYears});
+        QVERIFY2(result, qPrintable(error));
+        QCOMPARE(result->holidays, 10);
+        const QString file = QString::fromUtf8(FileBytes(path));
+        QVERIFY(file.contains(QStringLiteral("DTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=YEARLY\r\n")));
+        QVERIFY(file.contains(QStringLiteral(
+            "DTSTART;VALUE=DATE:20240229\r\nRRULE:RSCALE=GREGORIAN;FREQ=YEARLY;SKIP=BACKWARD\r\n")));
+        QVERIFY(file.contains(QStringLiteral("TRIGGER:-P3D")));
+        QCOMPARE(file.count(QStringLiteral("X-QUILLON-HOLIDAY:")), 10);
+
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QUILLON_ICS_READER), path});
+        QVERIFY(python.waitForFinished(60000));
+        QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+        QHash<QString, QJsonObject> byName;
+        for (const QJsonValue& item : QJsonDocument::fromJson(python.readAllStandardOutput()).array())
+            byName.insert(item.toObject().value(QStringLiteral("summary")).toString(), item.toObject());
+        QCOMPARE(byName.size(), 10);
+        const auto strings = [](const QJsonValue& value) {
+            QStringList list;
+            for (const QJsonValue& v : value.toArray())
+                list.append(v.toString());
+            return list;
+        };
+        // Every date another program finds is the holiday's own date in our calendar.
+        const auto found = [&](const QString& name) {
+            const QJsonObject event = byName.value(name);
+            return QStringList{event.value(QStringLiteral("dtstart")).toString()} +
+                   strings(event.value(QStringLiteral("rdate")));
+        };
+        const auto ours = [&](const QString& name, int years) {
+            const auto holiday = std::find_if(holidays->cbegin(), holidays->cend(),
+                                              [&](const Holiday& h) { return h.HolidayName == name; });
+            QStringList dates;
+            for (int year = 2024; year < 2024 + years; ++year)
+                dates.append(HolidayDateIn(*holiday, year).toString(Qt::ISODate));
+            return dates;
+        };
+        QCOMPARE(found(QStringLiteral("清明节")),
+                 ours(QStringLiteral("清明节"), writtenYears > 0 ? writtenYears : 10));
+        const QJsonObject guoqing = byName.value(QStringLiteral("国庆节"));
+        QCOMPARE(strings(guoqing.value(QStringLiteral("occurrences"))).mid(0, 2),
+                 (QStringList{"2024-10-01T00:00", "2025-10-01T00:00"}));
+        QCOMPARE(strings(guoqing.value(QStringLiteral("alarms"))), QStringList{"DISPLAY"});
+        for (const char* lunar : {"春节", "中秋节", "端午节", "除夕", "闰四月初五"}) {
+            const QString name = QString::fromUtf8(lunar);
+            // python3-icalendar 4 does not read a leap month in BYMONTH ("4L", RFC 7529): checked in the
+            // text.
+            if (writtenYears == 0 && name == QStringLiteral("闰四月初五"))
+                continue;
+            const QJsonObject event = byName.value(name);
+            const QJsonObject rule = event.value(QStringLiteral("rrule")).toObject();
+            if (writtenYears == 0) {
+                QCOMPARE(found(name), ours(name, 1));
+                QCOMPARE(strings(rule.value(QStringLiteral("RSCALE"))), QStringList{"CHINESE"});
+                QCOMPARE(strings(rule.value(QStringLiteral("FREQ"))), QStringList{"YEARLY"});
+            } else {
+                QVERIFY(rule.isEmpty());
+                QCOMPARE(found(name), ours(name, writtenYears));
+            }
+        }
+        if (writtenYears == 0) {
+            QVERIFY(file.contains(
+                QStringLiteral("RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=15;BYMONTH=8\r\n")));
+            QVERIFY(file.contains(QStringLiteral(
+                "RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=30;BYMONTH=12;SKIP=BACKWARD\r\n")));
+            QVERIFY(file.contains(QStringLiteral(
+                "RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=5;BYMONTH=4L;SKIP=BACKWARD\r\n")));
+        } else {
+            QVERIFY(!file.contains(QStringLiteral("RSCALE=CHINESE")));
+            QVERIFY(found(QStringLiteral("春节")).contains(QStringLiteral("2027-02-06")));
+        }
+
+        const std::optional<ImportSummary> summary = ImportBytes(FileBytes(path), false, &error);
+        QVERIFY2(summary, qPrintable(error));
+        QCOMPARE(summary->reminders, 0);
+        QCOMPARE(summary->skipped, 10);
+        QVERIFY(summary->reasons.first().contains(QStringLiteral("是 Quillon 的节日")));
+        QCOMPARE(RemindRows(), QStringList());
+    }
+
+    // What the first interop check leaves out: a yearly series from 29 February, an occurrence changed on
+    // its own (RECURRENCE-ID), a reminder at every start, a year task done and a week task.
+    void anotherImplementationReadsOverridesAndTasks() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        Add(QStringLiteral("Y004"), QDate(2024, 2, 29), QTime(8, 0), QStringLiteral("闰年"));
+        const QString daily =
+            Add(QStringLiteral("D003"), QDate(2024, 1, 2), QTime(9, 0), QStringLiteral("晨练"));
+        QVERIFY(clsRemind().Update(
+            Select(QStringLiteral(
+                       "select RemindID from tRemind where GroupID = ? and RemindDate = '2024-01-03'"),
+                   {daily})
+                ->rows.first()
+                .value(0)
+                .toString(),
+            QStringLiteral("D003"), QTime(10, 30), QDate(2024, 1, 3), 1, 1, QStringLiteral("晨练（改）"), 0,
+            QStringLiteral("File:"), QString(), 0, QStringLiteral("0"), 0, QStringLiteral("工作"), daily,
+            false));
+        Add(QStringLiteral("A001"), QDate(2024, 1, 2), QTime(0, 0), QStringLiteral("开机"));
+        const QString year = cTaskManager().Add(
+            Task(kYearTask, QDateTime(QDate(2024, 6, 15), QTime(10, 30)), QStringLiteral("年")));
+        QVERIFY(cTaskManager().ChangeState(year, 1));
+        QVERIFY(!cTaskManager()
+                     .Add(Task(kWeekTask, QDateTime(QDate(2024, 3, 13), QTime(9, 0)), QStringLiteral("周")))
+                     .isEmpty());
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.ics"));
+        QString error;
+        QVERIFY2(ExportCalendarFile(path, &error), qPrintable(error));
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(QUILLON_ICS_READER), path});
+        QVERIFY(python.waitForFinished(60000));
+        QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+        const QJsonArray items = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+        QCOMPARE(items.size(), 6);
+        QHash<QString, QJsonObject> bySummary;
+        for (const QJsonValue& item : items)
+            bySummary.insert(item.toObject().value(QStringLiteral("summary")).toString(), item.toObject());
+        const auto strings = [](const QJsonValue& value) {
+            QStringList list;
+            for (const QJsonValue& v : value.toArray())
+                list.append(v.toString());
+            return list;
+        };
+
+        const QJsonObject leap = bySummary.value(QStringLiteral("闰年"));
+        QCOMPARE(leap.value(QStringLiteral("dtstart")).toString(), QStringLiteral("2024-02-29T08:00"));
+        const QJsonObject rule = leap.value(QStringLiteral("rrule")).toObject();
+        QCOMPARE(strings(rule.value(QStringLiteral("FREQ"))), QStringList{"YEARLY"});
+        QCOMPARE(strings(rule.value(QStringLiteral("COUNT"))), QStringList{"4"});
+        QCOMPARE(strings(rule.value(QStringLiteral("SKIP"))), QStringList{"BACKWARD"});
+
+        // The series keeps its rule; the changed day is an override of the same UID with its own start.
+        const QJsonObject series = bySummary.value(QStringLiteral("晨练"));
+        const QJsonObject changed = bySummary.value(QStringLiteral("晨练（改）"));
+        QCOMPARE(changed.value(QStringLiteral("uid")), series.value(QStringLiteral("uid")));
+        QCOMPARE(changed.value(QStringLiteral("recurrence_id")).toString(),
+                 QStringLiteral("2024-01-03T09:00"));
+        QCOMPARE(changed.value(QStringLiteral("dtstart")).toString(), QStringLiteral("2024-01-03T10:30"));
+        QCOMPARE(strings(series.value(QStringLiteral("occurrences"))),
+                 (QStringList{"2024-01-02T09:00", "2024-01-03T09:00", "2024-01-04T09:00"}));
+
+        QVERIFY(bySummary.contains(QStringLiteral("开机")));
+        const QJsonObject yearTask = bySummary.value(QStringLiteral("年"));
+        QCOMPARE(yearTask.value(QStringLiteral("status")).toString(), QStringLiteral("COMPLETED"));
+        QCOMPARE(yearTask.value(QStringLiteral("dtstart")).toString(), QStringLiteral("2024-01-01"));
+        QCOMPARE(yearTask.value(QStringLiteral("due")).toString(), QStringLiteral("2025-01-01"));
+        const QJsonObject weekTask = bySummary.value(QStringLiteral("周"));
+        QCOMPARE(weekTask.value(QStringLiteral("status")).toString(), QStringLiteral("NEEDS-ACTION"));
+        const QDate weekStart =
+            QDate::fromString(weekTask.value(QStringLiteral("dtstart")).toString(), Qt::ISODate);
+        QCOMPARE(weekStart.daysTo(
+                     QDate::fromString(weekTask.value(QStringLiteral("due")).toString(), Qt::ISODate)),
+                 7);
+        QVERIFY(weekStart <= QDate(2024, 3, 13) && weekStart.addDays(7) > QDate(2024, 3, 13));
     }
 
     void importsADesktopCalendar() {
