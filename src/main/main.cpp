@@ -31,7 +31,8 @@ void PreferXcbOnWayland() {
 int main(int argc, char* argv[]) {
     // Every file and folder the program makes holds the user's own data: private from its first byte.
     ::umask(077);
-    // --export-ics, --import-ics, --help, --version: one job without a window, then out.
+    // --export-ics, --import-ics, --help, --version: one job without a window (or handed to the Quillon
+    // already running), then out.
     if (const std::optional<int> code = RunCommandLine(argc, argv))
         return *code;
     PreferXcbOnWayland();
@@ -51,10 +52,19 @@ int main(int argc, char* argv[]) {
     // A second scheduler would fire every reminder twice and overwrite the note and ini files: a later
     // start shows this one's main window instead, and ends. Its request waits for Ready below.
     SingleInstance instance;
-    if (!instance.Claim([&services] {
-            services.host.ShowMainWindow();
-            ShowDefaultWindow();
-        }))
+    // A job from a later start's command line (an import, an export) is done here, where the lists show it.
+    const auto runJob = [&services](const QStringList& arguments) {
+        return RunHandedOverJob(arguments, [&services] {
+            if (frmMain* window = services.host.MainWindow())
+                window->ReloadLists();
+        });
+    };
+    if (!instance.Claim(
+            [&services] {
+                services.host.ShowMainWindow();
+                ShowDefaultWindow();
+            },
+            runJob))
         return EXIT_SUCCESS;
 
     InstallQuitSignals(QuitApp);

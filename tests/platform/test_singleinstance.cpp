@@ -2,6 +2,9 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 // Two claims in one process stand for two starts: the lock and the socket are the same files either way.
 class TestSingleInstance : public QObject {
     Q_OBJECT
@@ -43,6 +46,65 @@ private Q_SLOTS:
         QVERIFY(next.Claim([&shown] { ++shown; }));
         next.Ready();
         QCOMPARE(shown, 0);
+    }
+
+    // A later start in another thread, since it waits for the answer while this one serves it.
+    void aJobHandedOverWaitsForReadyAndGetsItsReply() {
+        QStringList asked;
+        SingleInstance first;
+        QVERIFY(first.Claim({}, [&asked](const QStringList& arguments) {
+            asked = arguments;
+            return InstanceReply{3, QByteArrayLiteral("out\n"), QByteArrayLiteral("err\n")};
+        }));
+        std::atomic<bool> held = false;
+        std::atomic<bool> answered = false;
+        SingleInstance::HandOver result;
+        std::thread later([&] {
+            SingleInstance second;
+            result =
+                second.HandOverJob({QStringLiteral("--import-ics=/tmp/a b.ics"), QStringLiteral("--keep")},
+                                   [&held] { held = true; });
+            answered = true;
+        });
+        QTRY_VERIFY(held.load());
+        QVERIFY(first.RequestHeld());
+        QVERIFY(asked.isEmpty());
+        QVERIFY(!answered.load());
+
+        first.Ready();
+        QTRY_VERIFY(answered.load());
+        later.join();
+        QCOMPARE(asked, QStringList({QStringLiteral("--import-ics=/tmp/a b.ics"), QStringLiteral("--keep")}));
+        QCOMPARE(result.state, SingleInstance::HandOverState::Answered);
+        QCOMPARE(result.reply.code, 3);
+        QCOMPARE(result.reply.out, QByteArrayLiteral("out\n"));
+        QCOMPARE(result.reply.err, QByteArrayLiteral("err\n"));
+        QVERIFY(!first.RequestHeld());
+    }
+
+    void aJobFindsNobodyWhenNoneRuns() {
+        SingleInstance alone;
+        QCOMPARE(alone.HandOverJob({QStringLiteral("--export-ics=-")}).state,
+                 SingleInstance::HandOverState::NoneRuns);
+    }
+
+    // The first quits while it holds the job: the later start is told, not left waiting.
+    void aJobHeldByAStartThatQuitsFails() {
+        auto first = std::make_unique<SingleInstance>();
+        QVERIFY(first->Claim({}, [](const QStringList&) { return InstanceReply{}; }));
+        std::atomic<bool> held = false;
+        std::atomic<bool> answered = false;
+        SingleInstance::HandOver result;
+        std::thread later([&] {
+            SingleInstance second;
+            result = second.HandOverJob({QStringLiteral("--export-ics=-")}, [&held] { held = true; });
+            answered = true;
+        });
+        QTRY_VERIFY(held.load());
+        first.reset();
+        QTRY_VERIFY(answered.load());
+        later.join();
+        QCOMPARE(result.state, SingleInstance::HandOverState::Failed);
     }
 };
 

@@ -47,6 +47,8 @@ public:
     // Shows everything afresh: the to-do list from gNotes and each child window's lists (a restore
     // replaced the files and the database).
     void ReloadData();
+    // Reloads the open My Affairs window and schedule grid: rows came from elsewhere (a command line job).
+    void ReloadLists() { ReloadAffairs(nullptr); }
 
     // The child windows, each opened (or brought back) for a date; an invalid date means today.
     void OpenMyAffairs(const QDateTime& date);
