@@ -3,13 +3,85 @@
 #include "calendar/CalendarExport.h"
 #include "calendar/CalendarImport.h"
 #include "reminders/TodayReminds.h"
+#include "services/ErrorOut.h"
 #include "services/FileDialog.h"
 #include "services/MessageBox.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 const QString kFilter = QStringLiteral("iCalendar 文件 (*.ics)");
+
+// Reads the calendar on a worker, so the window and every reminder pop-up go on answering; a long read shows
+// a window-modal progress with "取消". Nothing is stored yet, so a cancel leaves the data as it was. None
+// with the message on failure, none with an empty message when canceled.
+std::optional<CalendarImport> ReadWithProgress(QWidget* parent, const QString& path, QString* error) {
+    struct Shared {
+        std::atomic<int> permille{0};
+        std::atomic<bool> cancel{false};
+    };
+    const auto shared = std::make_shared<Shared>();
+    // Owned by the window, which quitting may close and delete while the worker reads.
+    const QPointer<QProgressDialog> progress = new QProgressDialog(parent);
+    progress->setObjectName(QStringLiteral("dlgImportProgress"));
+    progress->setWindowTitle(QStringLiteral("导入日历"));
+    progress->setLabelText(QStringLiteral("正在读取日历……"));
+    progress->setCancelButtonText(QStringLiteral("取消"));
+    progress->setRange(0, 1000);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    // A short file is read before the dialog would show.
+    progress->setMinimumDuration(400);
+    progress->setValue(0);
+
+    std::optional<CalendarImport> calendar;
+    QString reason;
+    QThread* worker = QThread::create([shared, path, &calendar, &reason] {
+        calendar = ReadCalendarFile(path, &reason, [shared](int permille) {
+            shared->permille = permille;
+            return !shared->cancel;
+        });
+    });
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QObject::connect(progress, &QProgressDialog::canceled, &loop, [shared, progress] {
+        shared->cancel = true;
+        progress->setLabelText(QStringLiteral("正在取消……"));
+    });
+    QObject::connect(progress, &QObject::destroyed, &loop, [shared] { shared->cancel = true; });
+    QTimer tick;
+    tick.setInterval(50);
+    QObject::connect(&tick, &QTimer::timeout, progress, [shared, progress] {
+        if (!shared->cancel)
+            progress->setValue(shared->permille);
+    });
+    tick.start();
+    worker->start();
+    loop.exec();
+    // The loop also ends when the program quits: the reading is then canceled and waited for.
+    if (worker->isRunning())
+        shared->cancel = true;
+    worker->wait();
+    delete worker;
+    const bool canceled = shared->cancel;
+    delete progress.data();
+    if (canceled) {
+        SetError(error, QString());
+        return std::nullopt;
+    }
+    SetError(error, reason);
+    return calendar;
+}
 } // namespace
 
 void ExportCalendarThroughDialog() {
@@ -33,14 +105,21 @@ void ExportCalendarThroughDialog() {
     MsgBox(message, IMessageBox::Buttons::Ok, IMessageBox::Icon::Information);
 }
 
-bool ImportCalendarThroughDialog() {
+bool ImportCalendarThroughDialog(QWidget* parent) {
     const QString path = Service<IFileDialog>::Get().GetOpenFileName(kFilter, QDir::homePath());
     if (path.isEmpty())
         return false;
     QString error;
-    const std::optional<CalendarImport> calendar = ReadCalendarFile(path, &error);
+    const QPointer<QWidget> window(parent);
+    const std::optional<CalendarImport> calendar = ReadWithProgress(parent, path, &error);
+    if (!window)
+        return false; // closed by quitting meanwhile; the reading was canceled with it
     if (!calendar) {
-        MsgBox(error, IMessageBox::Buttons::Ok, IMessageBox::Icon::Warning);
+        if (error.isEmpty())
+            MsgBox(QStringLiteral("导入已取消，没有导入任何内容。"), IMessageBox::Buttons::Ok,
+                   IMessageBox::Icon::Information);
+        else
+            MsgBox(error, IMessageBox::Buttons::Ok, IMessageBox::Icon::Warning);
         return false;
     }
     // A file from elsewhere could shut the computer down or open anything: only when the user says so.

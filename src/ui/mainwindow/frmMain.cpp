@@ -251,7 +251,7 @@ void frmMain::BuildToolbar() {
             QAction* importCalendar = menu->addAction(QString::fromUtf8(kImportCalendarCaption));
             importCalendar->setObjectName(QStringLiteral("mnuImportCalendar"));
             connect(importCalendar, &QAction::triggered, this, [this] {
-                if (ImportCalendarThroughDialog())
+                if (ImportCalendarThroughDialog(this))
                     OnRefresh();
             });
             action->setMenu(menu);

@@ -227,7 +227,7 @@ frmDayRemind::frmDayRemind(QWidget* parent) : QWidget(parent) {
     connect(mnuPastDone, &QAction::triggered, this, [this] { SetPastState(DoRemind::Done); });
     connect(mnuExportCalendar, &QAction::triggered, this, [] { ExportCalendarThroughDialog(); });
     connect(mnuImportCalendar, &QAction::triggered, this, [this] {
-        if (ImportCalendarThroughDialog())
+        if (ImportCalendarThroughDialog(this))
             LoadData();
     });
 

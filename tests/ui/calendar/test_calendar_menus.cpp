@@ -17,6 +17,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -24,6 +26,7 @@
 #include <QtTest>
 
 #include <ctime>
+#include <functional>
 
 namespace {
 const QDateTime kNow(QDate(2024, 1, 9), QTime(8, 0));
@@ -71,6 +74,45 @@ void ChooseFromListMenu(QWidget* window, QTreeWidget* list, const QPoint& at, co
     QVERIFY2(menu, "no menu opened");
     QVERIFY(menu->actions().contains(entry));
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+}
+
+// Runs `answer` on the modal window of type T as soon as it shows.
+template <typename T> class WhenOpen {
+public:
+    explicit WhenOpen(std::function<void(T*)> answer) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
+            auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!window || !window->isVisible())
+                return;
+            timer_.stop();
+            ran = true;
+            answer(window);
+        });
+        timer_.start();
+    }
+    bool ran = false;
+
+private:
+    QTimer timer_;
+};
+
+// A calendar of `events` events, one a day, long enough to read that the progress shows.
+QString WriteLongCalendar(const QTemporaryDir& dir, int events) {
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Long//EN\r\n";
+    for (int i = 0; i < events; ++i) {
+        const QDate day = QDate(2024, 1, 1).addDays(i);
+        text += "BEGIN:VEVENT\r\nUID:long-" + QByteArray::number(i) +
+                "@test\r\nDTSTAMP:20240101T000000Z\r\n" +
+                "DTSTART:" + day.toString(QStringLiteral("yyyyMMdd")).toLatin1() +
+                "T090000\r\nSUMMARY:Event " + QByteArray::number(i) + "\r\nEND:VEVENT\r\n";
+    }
+    text += "END:VCALENDAR\r\n";
+    const QString path = dir.filePath(QStringLiteral("long.ics"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        qFatal("cannot write the long calendar");
+    return path;
 }
 
 // My Affairs with the rows of series shown ("周期性事务").
@@ -201,6 +243,50 @@ private Q_SLOTS:
         QVERIFY(
             world.services.messageBox.shown.first().contains(QStringLiteral("事件“Dropped review”已取消")));
         QCOMPARE(Count(QStringLiteral("select count(distinct UID) from tRemind")), 2);
+    }
+
+    // A long read shows a progress modal to the window, with "取消"; the window answers meanwhile. A cancel
+    // stores nothing and says so; let run, the import ends with its summary.
+    void aLongImportShowsProgressThatCancels_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("取消") << true;
+        QTest::newRow("run through") << false;
+    }
+    void aLongImportShowsProgressThatCancels() {
+        QFETCH(bool, cancel);
+        World world;
+        frmMain window;
+        window.ShowWindow();
+        QTemporaryDir dir;
+        constexpr int kEvents = 6000;
+        world.fileDialog.chosen = WriteLongCalendar(dir, kEvents);
+        int storedMeanwhile = -1;
+        WhenOpen<QProgressDialog> progress([&](QProgressDialog* dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("dlgImportProgress"));
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("导入日历"));
+            QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+            QCOMPARE(dialog->parentWidget(), &window);
+            QVERIFY(dialog->labelText().startsWith(QStringLiteral("正在")));
+            storedMeanwhile = Count(QStringLiteral("select count(*) from tRemind"));
+            auto* button = dialog->findChild<QPushButton*>();
+            QVERIFY(button);
+            QCOMPARE(button->text(), QStringLiteral("取消"));
+            if (cancel)
+                QTest::mouseClick(button, Qt::LeftButton);
+        });
+        window.findChild<QAction*>(QStringLiteral("mnuImportCalendar"))->trigger();
+        QVERIFY(progress.ran);
+        QCOMPARE(storedMeanwhile, 0);
+        QVERIFY(!window.findChild<QProgressDialog*>());
+        if (cancel) {
+            QCOMPARE(world.services.messageBox.shown,
+                     QStringList{QStringLiteral("导入已取消，没有导入任何内容。")});
+            QCOMPARE(Count(QStringLiteral("select count(*) from tRemind")), 0);
+        } else {
+            QCOMPARE(world.services.messageBox.shown,
+                     QStringList{QStringLiteral("导入提醒 %1 个、任务 0 个，跳过 0 个。").arg(kEvents)});
+            QCOMPARE(Count(QStringLiteral("select count(*) from tRemind")), kEvents);
+        }
     }
 
     void aBadFileSaysWhyAndImportsNothing() {
