@@ -21,6 +21,7 @@ Q_LOGGING_CATEGORY(lcInstance, "quillon.instance", QtWarningMsg)
 const QByteArray kShow = QByteArrayLiteral("show\n");
 const QByteArray kJob = QByteArrayLiteral("job\n");
 const char* const kState = "quillon.instance.state";
+constexpr quint8 kAcceptedFrame = 'A';
 constexpr quint8 kHeldFrame = 'H';
 constexpr quint8 kReplyFrame = 'R';
 // A command line is a few hundred bytes; anything near this is not one.
@@ -51,11 +52,11 @@ std::optional<QByteArray> TakeFrame(QIODevice* device, quint32 limit, bool* tooL
     return device->read(size);
 }
 
-QByteArray HeldFrame() {
+QByteArray KindFrame(quint8 kind) {
     QByteArray payload;
     QDataStream out(&payload, QIODevice::WriteOnly);
     out.setVersion(kStreamVersion);
-    out << kHeldFrame;
+    out << kind;
     return Frame(payload);
 }
 
@@ -136,9 +137,10 @@ void SingleInstance::Serve(QLocalSocket* socket) {
             if (!ready_) {
                 qCInfo(lcInstance) << "a later start handed over a job: held until start-up has passed";
                 heldJobs_.append({QPointer<QLocalSocket>(socket), arguments});
-                socket->write(HeldFrame());
+                socket->write(KindFrame(kHeldFrame));
                 return;
             }
+            socket->write(KindFrame(kAcceptedFrame));
             // Done from the event loop, not inside this socket's signal: a job may take a while.
             QMetaObject::invokeMethod(
                 this, [this, s = QPointer<QLocalSocket>(socket), arguments] { RunJob(s, arguments); },
@@ -235,7 +237,9 @@ SingleInstance::HandOver SingleInstance::HandOverJob(const QStringList& argument
         if (!socket.waitForBytesWritten(5000))
             return {HandOverState::Failed, {}};
     }
-    // As long as it takes: the running one may first wait for its user's password.
+    // A Quillon that takes jobs says at once that it took this one (or holds it); one from before jobs
+    // existed says nothing. After that, as long as it takes: it may first wait for its user's password.
+    bool acknowledged = false;
     bool open = true;
     for (;;) {
         bool tooLong = false;
@@ -245,13 +249,20 @@ SingleInstance::HandOver SingleInstance::HandOverJob(const QStringList& argument
             // It ended, or the connection broke, before a whole answer came.
             if (!open || socket.state() != QLocalSocket::ConnectedState)
                 return {HandOverState::Failed, {}};
-            open = socket.waitForReadyRead(-1);
+            open = socket.waitForReadyRead(acknowledged ? -1 : 10000);
+            if (!open && !acknowledged && socket.state() == QLocalSocket::ConnectedState) {
+                qCWarning(lcInstance) << "the running Quillon does not take jobs";
+                return {HandOverState::Failed, {}};
+            }
             continue;
         }
+        acknowledged = true;
         QDataStream in(*frame);
         in.setVersion(kStreamVersion);
         quint8 kind = 0;
         in >> kind;
+        if (kind == kAcceptedFrame)
+            continue;
         if (kind == kHeldFrame) {
             if (held)
                 held();
