@@ -92,7 +92,9 @@ const QList<Table> kTables = {
       QStringLiteral("comcountry text"),
       QStringLiteral("memorandum text"),
       QStringLiteral("IDCard text")},
-     {}},
+     {},
+     // Version 5: the vCard identity an address book knows the contact by.
+     {QStringLiteral("UID text")}},
     {QStringLiteral("bus_tag"),
      {QStringLiteral("tag_id integer primary key autoincrement"), QStringLiteral("tag_name text unique"),
       QStringLiteral("tag_count integer")},
@@ -112,6 +114,17 @@ const QList<Table> kTables = {
      {QStringLiteral("UID text primary key not null"), QStringLiteral("Sequence integer not null default 0"),
       QStringLiteral("LastModified text")},
      {}},
+    // Version 5: what each side held when an item was last in step with a server collection, so the next
+    // sync tells a change here from a change there. Hash is over the item as stored here.
+    {QStringLiteral("tSyncItem"),
+     {QStringLiteral("Collection text not null"), QStringLiteral("UID text not null"),
+      QStringLiteral("Href text not null"), QStringLiteral("ETag text"), QStringLiteral("Hash text")},
+     QStringLiteral("primary key (Collection, UID)")},
+    // Version 5: a collection's RFC 6578 sync token and its collection tag after the last complete sync.
+    {QStringLiteral("tSyncCollection"),
+     {QStringLiteral("Collection text primary key not null"), QStringLiteral("SyncToken text"),
+      QStringLiteral("CTag text")},
+     {}},
 };
 
 const QStringList kIndexes = {
@@ -125,6 +138,8 @@ const QStringList kIndexes = {
     QStringLiteral("create index if not exists ix_tTask_uid on tTask (UID)"),
     QStringLiteral("create index if not exists ix_person_name on bus_person (personName)"),
     QStringLiteral("create index if not exists ix_person_group on bus_person (subjection)"),
+    QStringLiteral("create index if not exists ix_person_uid on bus_person (UID)"),
+    QStringLiteral("create index if not exists ix_syncitem_href on tSyncItem (Collection, Href)"),
 };
 
 const QStringList kTaskCategories = {
@@ -211,6 +226,20 @@ bool AddMissingColumns(QSqlError* sqlError) {
                         sqlError) < 0)
                 return false;
         }
+    }
+    return true;
+}
+
+// Version 5: every contact gets the UID its vCard is known by on a server.
+bool AddContactIdentity(QSqlError* sqlError) {
+    const std::optional<RecordSet> people =
+        Select(QStringLiteral("select personID from bus_person where UID is null or UID = ''"), {}, sqlError);
+    if (!people)
+        return false;
+    for (const QSqlRecord& row : people->rows) {
+        if (Execute(QStringLiteral("update bus_person set UID = ? where personID = ?"),
+                    {NewCalendarUid(), row.value(0).toString()}, sqlError) < 0)
+            return false;
     }
     return true;
 }
@@ -308,6 +337,10 @@ bool PrepareSchema(QString* error) {
         return false;
     }
     if (userVersion < 3 && !AddCalendarIdentity(&sqlError)) {
+        SetError(error, ErrorText(sqlError));
+        return false;
+    }
+    if (userVersion < 5 && !AddContactIdentity(&sqlError)) {
         SetError(error, ErrorText(sqlError));
         return false;
     }

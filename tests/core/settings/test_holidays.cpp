@@ -327,7 +327,8 @@ private Q_SLOTS:
         QCOMPARE(holidays[0].RemindDays, 5);
         QCOMPARE(holidays[1].SolarTerm, -1);
         QCOMPARE(HolidayDateText(holidays[1]), QStringLiteral("公历 4月4日"));
-        QCOMPARE(Select(QStringLiteral("pragma user_version"))->rows.first().value(0).toInt(), 4);
+        QCOMPARE(Select(QStringLiteral("pragma user_version"))->rows.first().value(0).toInt(),
+                 kSchemaVersion);
     }
 
     void migrationFromVersion1KeepsEveryRow() {
@@ -337,7 +338,7 @@ private Q_SLOTS:
         QVERIFY(services.OpenDatabase());
         QCOMPARE(Select(QStringLiteral("pragma user_version"))->rows.first().value(0).toInt(),
                  kSchemaVersion);
-        QCOMPARE(kSchemaVersion, 4);
+        QCOMPARE(kSchemaVersion, 5);
         QCOMPARE(Names(*LoadHolidays()).size(), 8);
         const std::optional<RecordSet> setup =
             Select(QStringLiteral("select SetupValue from pSetup where SetupName = 'pw'"));
