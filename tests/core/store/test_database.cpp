@@ -488,6 +488,8 @@ private Q_SLOTS:
              {"TaskID", "TaskType", "TaskTime", "TaskValue", "TaskName", "TaskContent", "TaskPrament",
               "DoState", "UID"}},
             {QStringLiteral("tCalendarItem"), {"UID", "Sequence", "LastModified"}},
+            {QStringLiteral("tSyncItem"), {"Collection", "UID", "Href", "ETag", "Hash"}},
+            {QStringLiteral("tSyncCollection"), {"Collection", "SyncToken", "CTag"}},
             {QStringLiteral("pSetup"), {"SetupName", "SetupValue"}},
             {QStringLiteral("AutoRecord"), {"RecordCode", "RecordValue"}},
             {QStringLiteral("bus_person"),
@@ -522,7 +524,8 @@ private Q_SLOTS:
               "compostcode",
               "comcountry",
               "memorandum",
-              "IDCard"}},
+              "IDCard",
+              "UID"}},
             {QStringLiteral("bus_tag"), {"tag_id", "tag_name", "tag_count"}},
         };
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
