@@ -92,9 +92,7 @@ const QList<Table> kTables = {
       QStringLiteral("comcountry text"),
       QStringLiteral("memorandum text"),
       QStringLiteral("IDCard text")},
-     {},
-     // Version 5: the vCard identity an address book knows the contact by.
-     {QStringLiteral("UID text")}},
+     {}},
     {QStringLiteral("bus_tag"),
      {QStringLiteral("tag_id integer primary key autoincrement"), QStringLiteral("tag_name text unique"),
       QStringLiteral("tag_count integer")},
@@ -138,7 +136,6 @@ const QStringList kIndexes = {
     QStringLiteral("create index if not exists ix_tTask_uid on tTask (UID)"),
     QStringLiteral("create index if not exists ix_person_name on bus_person (personName)"),
     QStringLiteral("create index if not exists ix_person_group on bus_person (subjection)"),
-    QStringLiteral("create index if not exists ix_person_uid on bus_person (UID)"),
     QStringLiteral("create index if not exists ix_syncitem_href on tSyncItem (Collection, Href)"),
 };
 
@@ -226,20 +223,6 @@ bool AddMissingColumns(QSqlError* sqlError) {
                         sqlError) < 0)
                 return false;
         }
-    }
-    return true;
-}
-
-// Version 5: every contact gets the UID its vCard is known by on a server.
-bool AddContactIdentity(QSqlError* sqlError) {
-    const std::optional<RecordSet> people =
-        Select(QStringLiteral("select personID from bus_person where UID is null or UID = ''"), {}, sqlError);
-    if (!people)
-        return false;
-    for (const QSqlRecord& row : people->rows) {
-        if (Execute(QStringLiteral("update bus_person set UID = ? where personID = ?"),
-                    {NewCalendarUid(), row.value(0).toString()}, sqlError) < 0)
-            return false;
     }
     return true;
 }
@@ -337,10 +320,6 @@ bool PrepareSchema(QString* error) {
         return false;
     }
     if (userVersion < 3 && !AddCalendarIdentity(&sqlError)) {
-        SetError(error, ErrorText(sqlError));
-        return false;
-    }
-    if (userVersion < 5 && !AddContactIdentity(&sqlError)) {
         SetError(error, ErrorText(sqlError));
         return false;
     }

@@ -524,8 +524,7 @@ private Q_SLOTS:
               "compostcode",
               "comcountry",
               "memorandum",
-              "IDCard",
-              "UID"}},
+              "IDCard"}},
             {QStringLiteral("bus_tag"), {"tag_id", "tag_name", "tag_count"}},
         };
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
