@@ -118,6 +118,11 @@ const QList<Table> kTables = {
      {QStringLiteral("Collection text not null"), QStringLiteral("UID text not null"),
       QStringLiteral("Href text not null"), QStringLiteral("ETag text"), QStringLiteral("Hash text")},
      QStringLiteral("primary key (Collection, UID)")},
+    // Version 5: the vCard UID an address book knows each contact by. Beside bus_person, whose columns the
+    // contact windows list whole.
+    {QStringLiteral("tContactUid"),
+     {QStringLiteral("personID text primary key not null"), QStringLiteral("UID text not null unique")},
+     {}},
     // Version 5: a collection's RFC 6578 sync token and its collection tag after the last complete sync.
     {QStringLiteral("tSyncCollection"),
      {QStringLiteral("Collection text primary key not null"), QStringLiteral("SyncToken text"),
