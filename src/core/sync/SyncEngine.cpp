@@ -208,8 +208,20 @@ private:
             sides.there = there != remote_.cend();
             sides.changedHere = sides.known && sides.here && *here != state->hash;
             sides.changedThere = sides.known && sides.there && there->etag != state->etag;
-            switch (Apply(DecideSync(sides), uid)) {
+            const SyncAction action = DecideSync(sides);
+            // A deletion against a change keeps the change and tells the user, as a conflict does.
+            const bool deletion = sides.known && ((!sides.here && sides.changedThere && sides.there) ||
+                                                  (!sides.there && sides.changedHere && sides.here));
+            switch (Apply(action, uid)) {
             case Outcome::Done:
+                if (deletion) {
+                    if (action == SyncAction::Download)
+                        --summary_.downloaded;
+                    else if (action == SyncAction::UploadNew)
+                        --summary_.uploaded;
+                    ++summary_.conflicts;
+                    summary_.conflictList.append({collection_, uid, QString(), true, !sides.here});
+                }
                 return true;
             case Outcome::Failed:
                 return false;
@@ -333,6 +345,7 @@ private:
             --summary_.downloaded;
             ++summary_.conflicts;
             summary_.conflictCopies.append(copy->uid);
+            summary_.conflictList.append({collection_, uid, copy->uid, false, false});
             copies_.append(copy->uid);
             return Outcome::Done;
         }

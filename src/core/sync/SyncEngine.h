@@ -29,13 +29,24 @@ enum class SyncAction {
 // The decision for one UID. A deletion never wins over a change: the changed side is kept.
 SyncAction DecideSync(const SyncSides& sides);
 
+// An item both sides changed, or one side changed and the other deleted. Nothing of it was lost: the server's
+// version is stored here, the local one kept as a copy (`copyUid`); a deletion lost against the change.
+struct SyncConflict {
+    QString collection;
+    QString uid;
+    QString copyUid;       // empty for a deletion against a change
+    bool deletion = false; // one side had deleted it
+    bool deletedHere = false;
+};
+
 struct SyncSummary {
     int uploaded = 0;
     int downloaded = 0;
     int deleted = 0;
     int conflicts = 0;
     QStringList conflictCopies; // the UIDs of the local versions kept as copies
-    QStringList problems;       // items left alone, one line each with why
+    QList<SyncConflict> conflictList;
+    QStringList problems; // items left alone, one line each with why
 
     // "上传 N，下载 M，删除 K，冲突 C".
     QString Line() const;

@@ -87,10 +87,10 @@ private Q_SLOTS:
         QTest::newRow("deleted there") << Change::None << Change::Delete << "上传 0，下载 0，删除 1，冲突 0"
                                        << "";
         QTest::newRow("deleted here, changed there")
-            << Change::Delete << Change::Edit << "上传 0，下载 1，删除 0，冲突 0"
+            << Change::Delete << Change::Edit << "上传 0，下载 0，删除 0，冲突 1"
             << "there";
         QTest::newRow("changed here, deleted there")
-            << Change::Edit << Change::Delete << "上传 1，下载 0，删除 0，冲突 0"
+            << Change::Edit << Change::Delete << "上传 0，下载 0，删除 0，冲突 1"
             << "here";
         QTest::newRow("deleted on both")
             << Change::Delete << Change::Delete << "上传 0，下载 0，删除 0，冲突 0"
@@ -189,7 +189,8 @@ private Q_SLOTS:
             server.beforeWrite = nullptr;
             server.ServerPut(href, FakeSyncItems::Item(a, QStringLiteral("racer")));
         };
-        QCOMPARE(Sync(server, local).Line(), QStringLiteral("上传 0，下载 1，删除 0，冲突 0"));
+        // A deletion against a change: the change comes back here and the user is told of it.
+        QCOMPARE(Sync(server, local).Line(), QStringLiteral("上传 0，下载 0，删除 0，冲突 1"));
         QCOMPARE(Here(local), QStringLiteral("racer"));
         QCOMPARE(There(server), QStringLiteral("racer"));
     }
