@@ -93,6 +93,8 @@ DavReply QtDavClient::Send(const QByteArray& verb, const QString& href, const QB
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         request.setRawHeader(it.key(), it.value());
     ++requests_;
+    if (observer_)
+        observer_(verb);
     QNetworkReply* reply = network_.sendCustomRequest(request, verb, body);
     QStringList sslReasons;
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [&sslReasons](const QList<QSslError>& errors) {

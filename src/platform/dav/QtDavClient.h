@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 class QNetworkReply;
@@ -63,6 +64,10 @@ public:
 
     // The requests sent so far.
     int RequestCount() const { return requests_; }
+    // Called before each request is sent, with its verb.
+    void SetRequestObserver(std::function<void(const QByteArray& verb)> observer) {
+        observer_ = std::move(observer);
+    }
     // Gives up on a request that sends or receives nothing for this long.
     void SetTimeout(int milliseconds) { timeoutMs_ = milliseconds; }
 
@@ -82,4 +87,5 @@ private:
     QHash<QString, bool> addressBooks_;
     int requests_ = 0;
     int timeoutMs_ = 30000;
+    std::function<void(const QByteArray&)> observer_;
 };

@@ -1,0 +1,115 @@
+#include "dav/SyncAccount.h"
+
+#include "dav/QtDavClient.h"
+#include "services/ErrorOut.h"
+#include "store/Database.h"
+#include "sync/CalendarSyncItems.h"
+#include "sync/ContactSyncItems.h"
+
+namespace {
+QString InHome(QString home, const QString& name) {
+    if (!home.endsWith(QLatin1Char('/')))
+        home += QLatin1Char('/');
+    return home + name + QLatin1Char('/');
+}
+
+// Fills the collections the account leaves empty: the first fitting one the server has, else a new one.
+bool ChooseCollections(QtDavClient& client, SyncRunResult* result, QString* error) {
+    if (!result->calendarUrl.isEmpty() && !result->tasksUrl.isEmpty() && !result->addressBookUrl.isEmpty())
+        return true;
+    const std::optional<DavDiscovery> found = client.Discover(error);
+    if (!found)
+        return false;
+    const auto pick = [&found](auto fits, const QString& taken) {
+        for (const DavCollection& collection : found->collections) {
+            if (fits(collection) && collection.href != taken)
+                return collection.href;
+        }
+        return QString();
+    };
+    if (result->calendarUrl.isEmpty())
+        result->calendarUrl = pick([](const DavCollection& c) { return c.events; }, result->tasksUrl);
+    if (result->tasksUrl.isEmpty())
+        result->tasksUrl = pick([](const DavCollection& c) { return c.todos; }, result->calendarUrl);
+    if (result->addressBookUrl.isEmpty())
+        result->addressBookUrl = pick([](const DavCollection& c) { return c.addressBook; }, QString());
+
+    const QString calendarHome = found->calendarHome.isEmpty() ? found->principal : found->calendarHome;
+    const QString bookHome = found->addressBookHome.isEmpty() ? found->principal : found->addressBookHome;
+    if (result->calendarUrl.isEmpty()) {
+        const QString href = InHome(calendarHome, QStringLiteral("quillon-reminders"));
+        if (!client.MakeCalendar(href, QStringLiteral("Quillon 提醒"), QStringLiteral("VEVENT"), error))
+            return false;
+        result->calendarUrl = href;
+    }
+    if (result->tasksUrl.isEmpty()) {
+        const QString href = InHome(calendarHome, QStringLiteral("quillon-tasks"));
+        if (!client.MakeCalendar(href, QStringLiteral("Quillon 任务"), QStringLiteral("VTODO"), error))
+            return false;
+        result->tasksUrl = href;
+    }
+    if (result->addressBookUrl.isEmpty()) {
+        const QString href = InHome(bookHome, QStringLiteral("quillon-contacts"));
+        if (!client.MakeAddressBook(href, QStringLiteral("Quillon 联系人"), error))
+            return false;
+        result->addressBookUrl = href;
+    }
+    return true;
+}
+} // namespace
+
+bool RunSync(const SyncAccount& account, SyncRunResult* result, QString* error) {
+    if (!QtDavClient::CheckAddress(account.url, error))
+        return false;
+    QtDavClient client(account.url, account.user, account.password);
+    return RunSync(client, account, result, error);
+}
+
+bool RunSync(QtDavClient& client, const SyncAccount& account, SyncRunResult* result, QString* error) {
+    SyncRunResult local;
+    SyncRunResult& out = result ? *result : local;
+    out.calendarUrl = account.calendarUrl;
+    out.tasksUrl = account.tasksUrl;
+    out.addressBookUrl = account.addressBookUrl;
+    const int before = client.RequestCount();
+    const auto done = [&](bool ok) {
+        out.requests = client.RequestCount() - before;
+        return ok;
+    };
+    if (!ChooseCollections(client, &out, error))
+        return done(false);
+    CalendarSyncItems reminders(CalendarSyncItems::Kind::Reminders, account.keepActions);
+    const bool remindersDone = SyncCollection(client, reminders, out.calendarUrl, &out.summary, error);
+    out.heldActions = reminders.HeldActions();
+    if (!remindersDone)
+        return done(false);
+    CalendarSyncItems tasks(CalendarSyncItems::Kind::Tasks, account.keepActions);
+    if (!SyncCollection(client, tasks, out.tasksUrl, &out.summary, error))
+        return done(false);
+    ContactSyncItems contacts;
+    return done(SyncCollection(client, contacts, out.addressBookUrl, &out.summary, error));
+}
+
+bool ReleaseHeldActions(const QString& collection, const QStringList& uids, QString* error) {
+    Transaction transaction;
+    for (const QString& uid : uids) {
+        QSqlError sqlError;
+        if (Execute(QStringLiteral("update tSyncItem set ETag = '' where Collection = ? and UID = ?"),
+                    {collection, uid}, &sqlError) < 0) {
+            SetError(error, ErrorText(sqlError));
+            return false;
+        }
+    }
+    // The changes since the token would not name them: the next listing is a whole one.
+    QSqlError sqlError;
+    if (Execute(QStringLiteral("update tSyncCollection set SyncToken = '' where Collection = ?"),
+                {collection}, &sqlError) < 0) {
+        SetError(error, ErrorText(sqlError));
+        return false;
+    }
+    if (!transaction.Commit()) {
+        SetError(error, ErrorText(gConn().lastError()));
+        return false;
+    }
+    return true;
+}
