@@ -9,6 +9,8 @@
 #include "PulseSoundPlayer.h"
 #include "XdgAutoStart.h"
 #include "app/QtAppHost.h"
+#include "dav/KeychainSecrets.h"
+#include "dav/SyncAccount.h"
 #include "reminders/QtRemindUi.h"
 #include "services/AppHost.h"
 #include "services/Clock.h"
@@ -52,4 +54,10 @@ struct RealServices {
 
     QtFileDialog fileDialog;
     ServiceGuard<IFileDialog> fileDialogGuard{&fileDialog};
+
+    // Sync: CalDAV/CardDAV over Qt Network, the password in the desktop's Secret Service.
+    QtSyncRunner syncRunner;
+    KeychainSecrets syncSecrets;
+    ServiceGuard<ISyncRunner> syncRunnerGuard{&syncRunner};
+    ServiceGuard<ISyncSecrets> syncSecretsGuard{&syncSecrets};
 };

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "sync/DavClient.h"
+#include "sync/SyncConfig.h"
 #include "sync/SyncItems.h"
+#include "sync/SyncRun.h"
 
 #include <QCryptographicHash>
 #include <QMap>
@@ -202,5 +204,68 @@ public:
         data.replace("SUMMARY:", QStringLiteral("SUMMARY:冲突副本 ").toUtf8());
         items.insert(copy, data);
         return ReadItem{copy, HashOf(items.value(copy))};
+    }
+};
+
+// The sync runner of the scheduler and the settings page: records each run and answers as told.
+class FakeSyncRunner final : public ISyncRunner {
+public:
+    QList<SyncAccount> runs;
+    bool fail = false;
+    QString failure = QStringLiteral("无法连接服务器 dav.example.org：Connection refused");
+    SyncRunResult result;
+    std::function<void()> during; // called inside each run, as the event loop turns during a real one
+    QList<SyncCollectionChoice> collections;
+
+    bool Run(const SyncAccount& account, SyncRunResult* out, QString* error) override {
+        runs.append(account);
+        if (during)
+            during();
+        if (fail) {
+            *error = failure;
+            return false;
+        }
+        *out = result;
+        if (out->calendarUrl.isEmpty())
+            out->calendarUrl = account.calendarUrl;
+        if (out->tasksUrl.isEmpty())
+            out->tasksUrl = account.tasksUrl;
+        if (out->addressBookUrl.isEmpty())
+            out->addressBookUrl = account.addressBookUrl;
+        return true;
+    }
+    std::optional<QList<SyncCollectionChoice>> Discover(const SyncAccount& account, QString* error) override {
+        runs.append(account);
+        if (fail) {
+            *error = failure;
+            return std::nullopt;
+        }
+        return collections;
+    }
+};
+
+// The Secret Service: a map of passwords, or none at all (`available` false).
+class FakeSyncSecrets final : public ISyncSecrets {
+public:
+    bool available = true;
+    QHash<QString, QString> passwords; // "user@url"
+    int reads = 0;
+
+    std::optional<QString> Password(const QString& url, const QString& user, QString* error) override {
+        ++reads;
+        if (!available) {
+            *error = QStringLiteral("没有 Secret Service");
+            return std::nullopt;
+        }
+        return passwords.value(user + QLatin1Char('@') + url);
+    }
+    bool SetPassword(const QString& url, const QString& user, const QString& password,
+                     QString* error) override {
+        if (!available) {
+            *error = QStringLiteral("没有 Secret Service");
+            return false;
+        }
+        passwords.insert(user + QLatin1Char('@') + url, password);
+        return true;
     }
 };

@@ -6,6 +6,7 @@
 #include "services/ErrorOut.h"
 #include "store/Database.h"
 #include "store/Schema.h"
+#include "sync/SyncState.h"
 
 #include <QCryptographicHash>
 #include <QTimeZone>
@@ -254,4 +255,44 @@ std::optional<ReadItem> CalendarSyncItems::KeepCopy(const QString& uid, QString*
     }
     byUid_.insert(copyUid, copy);
     return ReadItem{copyUid, Hash(Calendar(copy))};
+}
+
+bool ReleaseHeldActions(const QString& collection, const QStringList& uids, QString* error) {
+    Transaction transaction;
+    for (const QString& uid : uids) {
+        QSqlError sqlError;
+        if (Execute(QStringLiteral("update tSyncItem set ETag = '' where Collection = ? and UID = ?"),
+                    {collection, uid}, &sqlError) < 0) {
+            SetError(error, ErrorText(sqlError));
+            return false;
+        }
+    }
+    // The changes since the token would not name them: the next listing is a whole one.
+    QSqlError sqlError;
+    if (Execute(QStringLiteral("update tSyncCollection set SyncToken = '' where Collection = ?"),
+                {collection}, &sqlError) < 0) {
+        SetError(error, ErrorText(sqlError));
+        return false;
+    }
+    if (!transaction.Commit()) {
+        SetError(error, ErrorText(gConn().lastError()));
+        return false;
+    }
+    return true;
+}
+
+bool ReleaseUnchangedReminders(const QString& collection, QString* error) {
+    CalendarSyncItems items(CalendarSyncItems::Kind::Reminders, true);
+    const std::optional<QHash<QString, QByteArray>> hashes = items.Hashes(error);
+    if (!hashes)
+        return false;
+    const std::optional<QHash<QString, SyncItemState>> states = LoadSyncStates(collection, error);
+    if (!states)
+        return false;
+    QStringList unchanged;
+    for (auto it = states->cbegin(); it != states->cend(); ++it) {
+        if (hashes->value(it.key()) == it->hash)
+            unchanged.append(it.key());
+    }
+    return ReleaseHeldActions(collection, unchanged, error);
 }

@@ -42,3 +42,10 @@ private:
 
 // The text a conflict copy's title gets after it.
 QString ConflictCopyMark();
+
+// Marks the reminders whose actions were held as changed on the server, so the next sync (once the user
+// said yes to actions) stores them again with their actions.
+bool ReleaseHeldActions(const QString& collection, const QStringList& uids, QString* error);
+// ReleaseHeldActions for every reminder of the collection that is unchanged here since the last sync: once
+// the user allowed actions from the server, their server versions are stored again with their actions.
+bool ReleaseUnchangedReminders(const QString& collection, QString* error);

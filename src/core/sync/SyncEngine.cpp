@@ -220,7 +220,7 @@ private:
                     else if (action == SyncAction::UploadNew)
                         --summary_.uploaded;
                     ++summary_.conflicts;
-                    summary_.conflictList.append({collection_, uid, QString(), true, !sides.here});
+                    summary_.conflictList.append({collection_, uid, QString(), true, !sides.here, QString()});
                 }
                 return true;
             case Outcome::Failed:
@@ -345,7 +345,7 @@ private:
             --summary_.downloaded;
             ++summary_.conflicts;
             summary_.conflictCopies.append(copy->uid);
-            summary_.conflictList.append({collection_, uid, copy->uid, false, false});
+            summary_.conflictList.append({collection_, uid, copy->uid, false, false, QString()});
             copies_.append(copy->uid);
             return Outcome::Done;
         }

@@ -37,6 +37,7 @@ struct SyncConflict {
     QString copyUid;       // empty for a deletion against a change
     bool deletion = false; // one side had deleted it
     bool deletedHere = false;
+    QString kind; // "reminders", "tasks" or "contacts": which local side holds it
 };
 
 struct SyncSummary {

@@ -78,38 +78,41 @@ bool RunSync(QtDavClient& client, const SyncAccount& account, SyncRunResult* res
     };
     if (!ChooseCollections(client, &out, error))
         return done(false);
+    // Each conflict is told which local side holds it, for the conflict window to read both versions.
+    const auto syncOne = [&](ISyncItems& items, const QString& collection, const QString& kind) {
+        const qsizetype first = out.summary.conflictList.size();
+        const bool ok = SyncCollection(client, items, collection, &out.summary, error);
+        for (qsizetype i = first; i < out.summary.conflictList.size(); ++i)
+            out.summary.conflictList[i].kind = kind;
+        return ok;
+    };
     CalendarSyncItems reminders(CalendarSyncItems::Kind::Reminders, account.keepActions);
-    const bool remindersDone = SyncCollection(client, reminders, out.calendarUrl, &out.summary, error);
+    const bool remindersDone = syncOne(reminders, out.calendarUrl, QStringLiteral("reminders"));
     out.heldActions = reminders.HeldActions();
     if (!remindersDone)
         return done(false);
     CalendarSyncItems tasks(CalendarSyncItems::Kind::Tasks, account.keepActions);
-    if (!SyncCollection(client, tasks, out.tasksUrl, &out.summary, error))
+    if (!syncOne(tasks, out.tasksUrl, QStringLiteral("tasks")))
         return done(false);
     ContactSyncItems contacts;
-    return done(SyncCollection(client, contacts, out.addressBookUrl, &out.summary, error));
+    return done(syncOne(contacts, out.addressBookUrl, QStringLiteral("contacts")));
 }
 
-bool ReleaseHeldActions(const QString& collection, const QStringList& uids, QString* error) {
-    Transaction transaction;
-    for (const QString& uid : uids) {
-        QSqlError sqlError;
-        if (Execute(QStringLiteral("update tSyncItem set ETag = '' where Collection = ? and UID = ?"),
-                    {collection, uid}, &sqlError) < 0) {
-            SetError(error, ErrorText(sqlError));
-            return false;
-        }
-    }
-    // The changes since the token would not name them: the next listing is a whole one.
-    QSqlError sqlError;
-    if (Execute(QStringLiteral("update tSyncCollection set SyncToken = '' where Collection = ?"),
-                {collection}, &sqlError) < 0) {
-        SetError(error, ErrorText(sqlError));
-        return false;
-    }
-    if (!transaction.Commit()) {
-        SetError(error, ErrorText(gConn().lastError()));
-        return false;
-    }
-    return true;
+bool QtSyncRunner::Run(const SyncAccount& account, SyncRunResult* result, QString* error) {
+    return RunSync(account, result, error);
+}
+
+std::optional<QList<SyncCollectionChoice>> QtSyncRunner::Discover(const SyncAccount& account,
+                                                                  QString* error) {
+    if (!QtDavClient::CheckAddress(account.url, error))
+        return std::nullopt;
+    QtDavClient client(account.url, account.user, account.password);
+    const std::optional<DavDiscovery> found = client.Discover(error);
+    if (!found)
+        return std::nullopt;
+    QList<SyncCollectionChoice> choices;
+    for (const DavCollection& collection : found->collections)
+        choices.append(
+            {collection.href, collection.name, collection.events, collection.todos, collection.addressBook});
+    return choices;
 }
