@@ -7,11 +7,14 @@
 #include "app/Scheduler.h"
 #include "app/mdMain.h"
 #include "power/LogindPower.h"
+#include "settings/frmSyncConflicts.h"
+#include "sync/SyncScheduler.h"
 #include "widgets/ChineseTranslation.h"
 #include "widgets/ControlHost.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QInputDialog>
 
 #include <cstdlib>
 
@@ -67,6 +70,19 @@ int main(int argc, char* argv[]) {
             runJob))
         return EXIT_SUCCESS;
 
+    // Without a Secret Service the sync password is asked for once in this run.
+    AppSyncScheduler().askPassword = [](const SyncConfig& config) -> std::optional<QString> {
+        bool ok = false;
+        const QString password = QInputDialog::getText(
+            nullptr, QStringLiteral("同步密码"),
+            QStringLiteral("桌面没有可用的密码库。请输入用户 %1 在 %2 的同步密码（只在本次运行中使用）：")
+                .arg(config.user, config.url),
+            QLineEdit::Password, QString(), &ok);
+        return ok ? std::optional<QString>(password) : std::nullopt;
+    };
+    AppSyncScheduler().onConflicts = [](const SyncRunResult& result) {
+        ShowSyncConflicts(result.summary.conflictList);
+    };
     InstallQuitSignals(QuitApp);
     // The session manager may end the event loop itself; the windows still save what they hold.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { QuitApp(); });

@@ -9,6 +9,8 @@
 #include "reminders/clsRemind.h"
 #include "services/ProgramFolder.h"
 #include "store/Database.h"
+#include "sync/CalendarSyncItems.h"
+#include "sync/SyncConflicts.h"
 #include "tasks/TaskManager.h"
 
 #include <QProcess>
@@ -272,6 +274,61 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("乙改的（冲突副本）"), QStringLiteral("甲改的")}));
     }
 
+    void aConflictIsSettledAsTheUserChooses_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QStringList>("after");
+        const QStringList local{QStringLiteral("乙改的")};
+        const QStringList server{QStringLiteral("甲改的")};
+        const QStringList both{QStringLiteral("乙改的（冲突副本）"), QStringLiteral("甲改的")};
+        QTest::newRow("reminder, 保留本机") << "tRemind"
+                                            << "RemindText" << int(ConflictChoice::KeepLocal) << local;
+        QTest::newRow("reminder, 保留服务器") << "tRemind"
+                                              << "RemindText" << int(ConflictChoice::KeepServer) << server;
+        QTest::newRow("reminder, 两者都保留") << "tRemind"
+                                              << "RemindText" << int(ConflictChoice::KeepBoth) << both;
+        QTest::newRow("task, 保留本机") << "tTask"
+                                        << "TaskName" << int(ConflictChoice::KeepLocal) << local;
+        QTest::newRow("contact, 保留本机") << "bus_person"
+                                           << "personName" << int(ConflictChoice::KeepLocal) << local;
+        QTest::newRow("contact, 保留服务器") << "bus_person"
+                                             << "personName" << int(ConflictChoice::KeepServer) << server;
+    }
+    void aConflictIsSettledAsTheUserChooses() {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(int, choice);
+        QFETCH(QStringList, after);
+        TestServices services;
+        Device a;
+        Device b;
+        const SyncAccount account = NewAccount();
+        Use(a);
+        AddReminder(QStringLiteral("原来"));
+        AddTask(QStringLiteral("原来"));
+        AddContact(QStringLiteral("原来"));
+        SyncBoth(a, b, account);
+        const QString update = QStringLiteral("update %1 set %2 = ?").arg(table, column);
+        Use(a);
+        QCOMPARE(Execute(update, {QStringLiteral("甲改的")}), 1);
+        Use(b);
+        QCOMPARE(Execute(update, {QStringLiteral("乙改的")}), 1);
+        Sync(a, account);
+        SyncRunResult result;
+        QCOMPARE(Sync(b, account, &result), QStringLiteral("上传 1，下载 0，删除 0，冲突 1"));
+        const SyncConflict conflict = result.summary.conflictList.first();
+        QString error;
+        const std::optional<ConflictVersions> versions = ReadConflictVersions(conflict, &error);
+        QVERIFY2(versions, qPrintable(error));
+        QVERIFY(versions->server.contains(QStringLiteral("甲改的")));
+        QVERIFY(versions->local.contains(QStringLiteral("乙改的（冲突副本）")));
+        QVERIFY2(ResolveConflict(conflict, ConflictChoice(choice), &error), qPrintable(error));
+        SyncBoth(b, a, account);
+        CompareDevices(a, b);
+        QCOMPARE(Lines(QStringLiteral("select %1 from %2").arg(column, table)), after);
+    }
+
     void deleteAgainstChangeKeepsTheChange_data() {
         QTest::addColumn<bool>("deletedOnA");
         QTest::newRow("deleted on the device that syncs first") << true;
@@ -392,7 +449,7 @@ private Q_SLOTS:
         // The user said yes: the reminders come again, with their actions.
         Use(b);
         QString error;
-        QVERIFY2(ReleaseHeldActions(account.calendarUrl, result.heldActions, &error), qPrintable(error));
+        QVERIFY2(ReleaseUnchangedReminders(account.calendarUrl, &error), qPrintable(error));
         account.keepActions = true;
         SyncRunResult again;
         QCOMPARE(Sync(b, account, &again), QStringLiteral("上传 0，下载 2，删除 0，冲突 0"));

@@ -7,6 +7,7 @@
 #include "reminders/TodayReminds.h"
 #include "services/Clock.h"
 #include "services/Shell.h"
+#include "sync/SyncScheduler.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,6 +83,8 @@ frmAbout::frmAbout(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
     mnuShowMain = mnuSystem->addAction(QStringLiteral("显示(&S)"));
     mnuShowMain->setObjectName(QStringLiteral("mnuShowMain"));
+    mnuSyncNow = mnuSystem->addAction(QStringLiteral("立即同步"));
+    mnuSyncNow->setObjectName(QStringLiteral("mnuSyncNow"));
     mnuExit = mnuSystem->addAction(QStringLiteral("退出(&X)"));
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
     connect(mnuAbout, &QAction::triggered, this, [this] {
@@ -94,6 +97,7 @@ frmAbout::frmAbout(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
         if (showMain)
             showMain();
     });
+    connect(mnuSyncNow, &QAction::triggered, this, [] { AppSyncScheduler().SyncNow(Now()); });
     connect(mnuExit, &QAction::triggered, this, [] { QuitApp(); });
 
     timRemind = new QTimer(this);
@@ -106,7 +110,11 @@ frmAbout::frmAbout(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
         if (QuitRequested())
             return;
         holidays_.Tick(Now());
-        ArmRemindTimer();
+        // At start-up, every interval and a while after a change (the timer wakes at least once a minute);
+        // the tooltip tells how it went.
+        AppSyncScheduler().Tick(Now());
+        if (!QuitRequested())
+            ArmRemindTimer();
     });
 }
 

@@ -51,6 +51,7 @@ private:
     QMenu* mnuSystem;
     QAction* mnuAbout;
     QAction* mnuShowMain;
+    QAction* mnuSyncNow;
     QAction* mnuExit;
     // The holidays' pop-ups, once a day: at start-up and at the first tick after midnight.
     HolidayWatch holidays_;

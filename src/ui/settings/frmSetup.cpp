@@ -4,6 +4,7 @@
 #include "services/MessageBox.h"
 #include "settings/StartupChecks.h"
 #include "settings/StyledButton.h"
+#include "settings/SyncPage.h"
 #include "settings/frmBackup.h"
 #include "store/Setup.h"
 #include "widgets/DialogKeys.h"
@@ -88,6 +89,8 @@ frmSetup::frmSetup(QWidget* parent)
     tabSetup->addTab(BuildGeneralPage(), QStringLiteral(" 常规 "));
     tabSetup->addTab(BuildRemindPage(), QStringLiteral(" 提醒 "));
     tabSetup->addTab(BuildHolidayPage(), QStringLiteral(" 节日 "));
+    syncPage_ = new SyncPage(this);
+    tabSetup->addTab(syncPage_, QStringLiteral(" 同步 "));
 
     cmdOK =
         MakeStyledButton(QStringLiteral("确定"), QStringLiteral("cmdOK"), this, [this] { cmdOK_Click(); });
@@ -366,6 +369,10 @@ void frmSetup::cmdOK_Click() {
         txtTimeMin->setFocus();
         return;
     }
+    if (!syncPage_->Check()) {
+        tabSetup->setCurrentWidget(syncPage_);
+        return;
+    }
     // 2 to 7: the per-user settings, and the globals the chime and the countdown read from the next tick.
     SetUserSetting(QStringLiteral("Min"), Flag(chkMin->isChecked()));
     SetUserSetting(QStringLiteral("TopShow"), QString::number(cboTopShow->currentIndex()));
@@ -400,6 +407,7 @@ void frmSetup::cmdOK_Click() {
                    IMessageBox::Icon::Warning);
         }
     }
+    syncPage_->Save();
     // 12. The start-at-logon entry last: when it fails, everything else is already saved.
     if (!SetAutoRun(chkAutoRun->isChecked())) {
         MsgBox(QStringLiteral("自动运行没有保存成功！"));

@@ -72,6 +72,7 @@ private:
     QWidget* cmdOK;
     QWidget* cmdCancel;
     QWidget* cmdDefault;
+    class SyncPage* syncPage_;
     QList<Holiday> holidays_;
     bool holidaysLoaded_ = false;
 };

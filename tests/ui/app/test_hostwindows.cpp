@@ -1,6 +1,7 @@
 #include "Fakes.h"
 #include "FakesControls.h"
 #include "FakesRemind.h"
+#include "FakesSync.h"
 #include "FakesWindows.h"
 #include "Version.h"
 #include "WindowCleanup.h"
@@ -17,6 +18,7 @@
 #include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "store/Setup.h"
+#include "sync/SyncScheduler.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -356,7 +358,7 @@ private Q_SLOTS:
         QStringList captions;
         for (QAction* action : host.SystemMenu()->actions())
             captions.append(action->text());
-        QCOMPARE(captions, (QStringList{"关于...", "显示(&S)", "退出(&X)"}));
+        QCOMPARE(captions, (QStringList{"关于...", "显示(&S)", "立即同步", "退出(&X)"}));
 
         int shown = 0;
         host.showMain = [&shown] { ++shown; };
@@ -373,9 +375,34 @@ private Q_SLOTS:
         QVERIFY(!host.isVisible());
         QVERIFY(world.services.host.calls.isEmpty());
 
-        host.SystemMenu()->actions().at(2)->trigger();
+        host.SystemMenu()->actions().at(3)->trigger();
         QCOMPARE(world.services.host.calls,
                  (QStringList{"RemoveTrayIcon", "CloseAllWindows", "ExitProcess(0)"}));
+    }
+
+    void trayMenuSyncsNowAndTheTooltipTellsHowItWent() {
+        World world;
+        FakeSyncRunner runner;
+        FakeSyncSecrets secrets;
+        ServiceGuard<ISyncRunner> runnerGuard(&runner);
+        ServiceGuard<ISyncSecrets> secretsGuard(&secrets);
+        SyncConfig config;
+        config.url = QStringLiteral("http://127.0.0.1:5232/");
+        SaveSyncConfig(config);
+        AppSyncScheduler().Reload();
+        frmAbout host;
+        host.Load();
+        QAction* syncNow = host.SystemMenu()->actions().at(2);
+        QCOMPARE(syncNow->text(), QStringLiteral("立即同步"));
+        syncNow->trigger();
+        QCOMPARE(runner.runs.size(), 1);
+        QVERIFY2(world.services.host.trayTip.startsWith(QStringLiteral("上次同步：")),
+                 qPrintable(world.services.host.trayTip));
+        runner.fail = true;
+        syncNow->trigger();
+        QVERIFY(world.services.host.trayTip.contains(QStringLiteral("Connection refused")));
+        SaveSyncConfig(SyncConfig());
+        AppSyncScheduler().Reload();
     }
 
     void quitClosesEveryWindowOnceHiddenOrShown() {

@@ -134,10 +134,11 @@ private Q_SLOTS:
         QCOMPARE(window->minimumSize(), window->maximumSize());
         QVERIFY(!window->IsCanEdit());
         auto* tabs = world.Find<QTabWidget>("tabSetup");
-        QCOMPARE(tabs->count(), 3);
+        QCOMPARE(tabs->count(), 4);
         QCOMPARE(tabs->tabText(0), QStringLiteral(" 常规 "));
         QCOMPARE(tabs->tabText(1), QStringLiteral(" 提醒 "));
         QCOMPARE(tabs->tabText(2), QStringLiteral(" 节日 "));
+        QCOMPARE(tabs->tabText(3), QStringLiteral(" 同步 "));
         QCOMPARE(world.Find<QWidget>("cmdOK")->property("Caption").toString(), QStringLiteral("确定"));
         QCOMPARE(world.Find<QWidget>("cmdCancel")->property("Caption").toString(), QStringLiteral("取消"));
         QCOMPARE(world.Find<QWidget>("cmdDefault")->property("Caption").toString(), QStringLiteral("默认值"));
