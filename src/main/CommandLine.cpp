@@ -3,6 +3,8 @@
 #include "Version.h"
 #include "calendar/CalendarExport.h"
 #include "calendar/CalendarImport.h"
+#include "dav/KeychainSecrets.h"
+#include "dav/SyncAccount.h"
 #include "reminders/TodayReminds.h"
 #include "services/Clock.h"
 #include "services/MessageBox.h"
@@ -10,6 +12,7 @@
 #include "settings/Password.h"
 #include "store/Database.h"
 #include "store/Setup.h"
+#include "sync/SyncScheduler.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -146,9 +149,53 @@ CommandLineJob ImportIcsJob() {
             }};
 }
 
+// --sync: one sync of this user's account through the scheduler, so that in the running Quillon it never
+// runs beside the scheduler's own. Here, without the program's services, the HTTP runner and the Secret
+// Service are made for the job; without a Secret Service the sync is tried without a password (a server
+// of this machine needs none) rather than waiting on a prompt nobody may see.
+CommandLineJob SyncJob() {
+    return {
+        QCommandLineOption(QStringLiteral("sync"),
+                           QStringLiteral("与设置的 CalDAV/CardDAV 服务器同步一次，并打印摘要。")),
+        {},
+        {},
+        [](const QCommandLineParser&, JobOutput* output) {
+            QtSyncRunner runner;
+            KeychainSecrets secrets;
+            std::optional<ServiceGuard<ISyncRunner>> runnerGuard;
+            std::optional<ServiceGuard<ISyncSecrets>> secretsGuard;
+            if (!Service<ISyncRunner>::IsSet())
+                runnerGuard.emplace(&runner);
+            if (!Service<ISyncSecrets>::IsSet())
+                secretsGuard.emplace(&secrets);
+            SyncScheduler& scheduler = AppSyncScheduler();
+            const bool prompt = bool(scheduler.askPassword);
+            if (!prompt)
+                scheduler.askPassword = [](const SyncConfig&) { return std::optional<QString>(QString()); };
+            scheduler.Reload();
+            QString error;
+            const bool done = scheduler.SyncNow(Now(), &error);
+            if (!prompt)
+                scheduler.askPassword = nullptr;
+            if (!done)
+                return Fail(output, error.simplified());
+            const SyncRunResult& result = *scheduler.LastResult();
+            output->changedData =
+                result.summary.downloaded > 0 || result.summary.deleted > 0 || result.summary.conflicts > 0;
+            output->Out(result.summary.Line());
+            for (const QString& problem : result.summary.problems)
+                output->Out(QStringLiteral("  ") + problem);
+            if (!result.heldActions.isEmpty())
+                output->Out(
+                    QStringLiteral("  %1 个提醒带有操作（打开文件或网页、关机等），在本机确认之前不会执行。")
+                        .arg(result.heldActions.size()));
+            return 0;
+        }};
+}
+
 // Every job the command line knows. A new job is one entry here.
 QList<CommandLineJob> RegisteredJobs() {
-    return {ExportIcsJob(), ImportIcsJob()};
+    return {ExportIcsJob(), ImportIcsJob(), SyncJob()};
 }
 
 // ---- The same for every job ----
