@@ -391,7 +391,12 @@ bool SettingsShots(const QString& folder) {
     setup->ShowMe();
     auto* tabs = setup->findChild<QTabWidget*>(QStringLiteral("tabSetup"));
     const QStringList files = {QStringLiteral("/setup_general.png"), QStringLiteral("/setup_remind.png"),
-                               QStringLiteral("/setup_holidays.png")};
+                               QStringLiteral("/setup_holidays.png"), QStringLiteral("/setup_sync.png")};
+    // The sync page as a user fills it in for a Nextcloud account.
+    setup->findChild<QLineEdit*>(QStringLiteral("txtSyncUrl"))
+        ->setText(QStringLiteral("https://cloud.example.org/remote.php/dav/"));
+    setup->findChild<QLineEdit*>(QStringLiteral("txtSyncUser"))->setText(QStringLiteral("alice"));
+    setup->findChild<QLineEdit*>(QStringLiteral("txtSyncPassword"))->setText(QStringLiteral("password"));
     for (int page = 0; page < files.size(); ++page) {
         tabs->setCurrentIndex(page);
         ok &= Save(setup, folder + files.at(page));
