@@ -1,6 +1,11 @@
 #include "contacts/Person.h"
 
+#include "contacts/Tags.h"
+#include "contacts/VCard.h"
 #include "services/ErrorOut.h"
+
+#include <QHash>
+#include <QUuid>
 
 namespace {
 const QString kSelectPersons = QStringLiteral("select * from bus_person where %1 order by personName");
@@ -129,6 +134,10 @@ QList<QPair<QString, QVariant>> NewPersonColumns(const cPersonFields& fields) {
     return columns;
 }
 
+QList<QPair<QString, QVariant>> UpdatedPersonColumns(const cPersonFields& fields) {
+    return WrittenColumns(fields);
+}
+
 QString cPerson::AddPerson(const cPersonFields& fields, QString* error) const {
     QStringList names = {QStringLiteral("personID")};
     QVariantList values = {QString()};
@@ -179,4 +188,140 @@ cPerson::UpdateResult cPerson::UpdatePerson(const QString& id, const cPersonFiel
         return UpdateResult::Failed;
     }
     return rows == 0 ? UpdateResult::NotFound : UpdateResult::Saved;
+}
+
+cPerson::UpdateResult cPerson::SavePerson(QString* id, cPersonFields fields, const QString& typedTags,
+                                          QString* error) const {
+    const bool adding = id->isEmpty();
+    Transaction transaction;
+    if (!transaction.IsOpen()) {
+        SetError(error, ErrorText(gConn().lastError()));
+        return UpdateResult::Failed;
+    }
+    const std::optional<QString> tags = CountTags(typedTags, adding, error);
+    if (!tags)
+        return UpdateResult::Failed;
+    if (!tags->isEmpty())
+        fields.thetag = *tags;
+    QString saved = *id;
+    if (adding) {
+        saved = AddPerson(fields, error);
+        if (saved.isEmpty())
+            return UpdateResult::Failed;
+    } else if (const UpdateResult result = UpdatePerson(saved, fields, error);
+               result != UpdateResult::Saved) {
+        return result;
+    }
+    if (!transaction.Commit()) {
+        SetError(error, ErrorText(gConn().lastError()));
+        gConn().rollback(); // a commit that failed leaves the transaction open
+        return UpdateResult::Failed;
+    }
+    *id = saved;
+    return UpdateResult::Saved;
+}
+
+bool cPerson::DeletePerson(const QString& id, QString* error) const {
+    Transaction transaction;
+    QSqlError sqlError;
+    if (!transaction.IsOpen() ||
+        Execute(QStringLiteral("delete from tPersonCard where personID = ?"), {id}, &sqlError) < 0 ||
+        Execute(QStringLiteral("delete from bus_person where personID = ?"), {id}, &sqlError) < 0) {
+        SetError(error, ErrorText(sqlError.isValid() ? sqlError : gConn().lastError()));
+        return false;
+    }
+    if (!transaction.Commit()) {
+        SetError(error, ErrorText(gConn().lastError()));
+        gConn().rollback();
+        return false;
+    }
+    return true;
+}
+
+std::optional<RecordSet> cPerson::GetAllPersons() const {
+    return GetRecordSet(QStringLiteral("select * from bus_person order by personName"));
+}
+
+std::optional<RecordSet> cPerson::FindPersons(const QString& text) const {
+    const QString wanted = text.trimmed();
+    if (wanted.isEmpty())
+        return RecordSet();
+    // Phones are compared without the spaces and dashes people write them with, on both sides.
+    QString digits = wanted;
+    digits.remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+    const QString phone = QStringLiteral("instr(replace(replace(%1, ' ', ''), '-', ''), q.phone) > 0");
+    QStringList conditions = {QStringLiteral("instr(lower(personName), q.text) > 0"),
+                              QStringLiteral("instr(lower(EMail), q.text) > 0"),
+                              QStringLiteral("instr(lower(comEMail), q.text) > 0"),
+                              QStringLiteral("instr(lower(thetag), q.text) > 0")};
+    if (!digits.isEmpty()) {
+        for (const char* column : {"mobilePhone", "fixedPhone", "comfixedPhone", "commobilePhone"})
+            conditions.append(phone.arg(QLatin1String(column)));
+    }
+    return GetRecordSet(QStringLiteral("with q(text, phone) as (select lower(?), ?) select bus_person.* "
+                                       "from bus_person, q where %1 order by personName")
+                            .arg(conditions.join(QStringLiteral(" or "))),
+                        {wanted, digits});
+}
+
+std::optional<QList<cPersonFields>> cPerson::PersonsForExport(const QStringList& ids, QString* error) const {
+    Transaction transaction;
+    if (!transaction.IsOpen()) {
+        SetError(error, ErrorText(gConn().lastError()));
+        return std::nullopt;
+    }
+    QSqlError sqlError;
+    const std::optional<RecordSet> cards =
+        Select(QStringLiteral("select personID, UID from tPersonCard"), {}, &sqlError);
+    if (!cards) {
+        SetError(error, ErrorText(sqlError));
+        return std::nullopt;
+    }
+    QHash<QString, QString> uids;
+    for (const QSqlRecord& row : cards->rows)
+        uids.insert(row.value(0).toString(), row.value(1).toString());
+
+    QList<QSqlRecord> rows;
+    if (ids.isEmpty()) {
+        const std::optional<RecordSet> all =
+            Select(QStringLiteral("select * from bus_person order by personName"), {}, &sqlError);
+        if (!all) {
+            SetError(error, ErrorText(sqlError));
+            return std::nullopt;
+        }
+        rows = all->rows;
+    } else {
+        for (const QString& id : ids) {
+            const std::optional<RecordSet> one =
+                Select(QStringLiteral("select * from bus_person where personID = ?"), {id}, &sqlError);
+            if (!one) {
+                SetError(error, ErrorText(sqlError));
+                return std::nullopt;
+            }
+            rows.append(one->rows); // a contact deleted meanwhile is left out
+        }
+    }
+    QList<cPersonFields> persons;
+    persons.reserve(rows.size());
+    for (const QSqlRecord& row : std::as_const(rows)) {
+        const QString id = NullToText(row.value(QStringLiteral("personID")));
+        QString uid = uids.value(id);
+        if (uid.isEmpty()) {
+            uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            if (Execute(QStringLiteral("insert into tPersonCard (UID, personID) values (?, ?)"), {uid, id},
+                        &sqlError) < 0) {
+                SetError(error, ErrorText(sqlError));
+                return std::nullopt;
+            }
+        }
+        cPersonFields person = PersonFromRecord(row);
+        person.uid = uid;
+        persons.append(std::move(person));
+    }
+    if (!transaction.Commit()) {
+        SetError(error, ErrorText(gConn().lastError()));
+        gConn().rollback();
+        return std::nullopt;
+    }
+    return persons;
 }

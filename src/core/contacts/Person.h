@@ -42,6 +42,9 @@ struct cPersonFields {
     QString compostcode;
     QString comcountry;
     QString memorandum;
+    // The vCard UID the contact is known by (table tPersonCard, not a column of bus_person): set when it is
+    // read from a card or handed out for an export; the empty text otherwise.
+    QString uid;
 };
 
 // Every column of bus_person, in table order ("personID" first, "IDCard" last).
@@ -50,6 +53,9 @@ const QStringList& PersonColumns();
 // The columns and values of a new row for the contact, but personID and IDCard: every text as typed (the
 // empty text for an empty one), birthday and thetag null when not set. What AddPerson writes.
 QList<QPair<QString, QVariant>> NewPersonColumns(const cPersonFields& fields);
+
+// The columns and values UpdatePerson rewrites: every text as typed, birthday and thetag only when set.
+QList<QPair<QString, QVariant>> UpdatedPersonColumns(const cPersonFields& fields);
 
 // The contact queries and writes (tables bus_person). Keeps no state: make one for each question.
 //
@@ -78,4 +84,30 @@ public:
     // Rewrites every column of the contact `id` but personID and IDCard (birthday and thetag only when
     // set). NotFound when no such row exists any more; Failed with the description in `error`.
     UpdateResult UpdatePerson(const QString& id, const cPersonFields& fields, QString* error = nullptr) const;
+
+    // What the contact editor's save does, in one transaction: counts the tags typed (CountTags, every
+    // occurrence for a new contact, only the unknown ones for an existing one), stores their normalised
+    // text in thetag unless it is empty, and adds the contact (`*id` empty; it then receives the new
+    // identifier) or rewrites the contact `*id`. NotFound when that contact is gone; NotFound and Failed
+    // (with the description in `error`) leave the tag counts and the contact as they were.
+    UpdateResult SavePerson(QString* id, cPersonFields fields, const QString& typedTags,
+                            QString* error = nullptr) const;
+
+    // Deletes the contact and the vCard UID it is known by, both or neither. False on an error.
+    bool DeletePerson(const QString& id, QString* error = nullptr) const;
+
+    // Every contact, by name.
+    std::optional<RecordSet> GetAllPersons() const;
+
+    // Contacts whose name, a phone (mobile, fixed, work, work mobile), a mail (home, work) or the tags hold
+    // `text`, by name; letters match without regard to ASCII case, "%" and "_" as themselves. Empty text
+    // (or spaces only) finds nothing.
+    std::optional<RecordSet> FindPersons(const QString& text) const;
+
+    // The contacts `ids` (every contact when `ids` is empty) as an export writes them, by name, each with
+    // the vCard UID it is known by: a contact that has none is given a new one, stored in the same
+    // transaction, so importing the file again updates the contacts instead of adding them twice.
+    // None on an error, with the description in `error`.
+    std::optional<QList<cPersonFields>> PersonsForExport(const QStringList& ids,
+                                                         QString* error = nullptr) const;
 };

@@ -279,6 +279,144 @@ private Q_SLOTS:
         QCOMPARE(cPerson().GetPersonByID(id)->RecordCount(), 0);
     }
 
+    // ---- the editor's save: the tags and the person together ----
+
+    void savePersonCountsTheTagsWithTheContact() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        cPersonFields fields;
+        fields.personName = QStringLiteral("甲");
+        QString id;
+        QCOMPARE(cPerson().SavePerson(&id, fields, QStringLiteral(" a  b a "), nullptr),
+                 cPerson::UpdateResult::Saved);
+        QCOMPARE(id.size(), 17);
+        QCOMPARE(NullToText(cPerson().GetPersonByID(id)->rows.first().value(QStringLiteral("thetag"))),
+                 QStringLiteral("a b a"));
+        QCOMPARE(TagCounts(), (Counts{{"a", "2"}, {"b", "1"}}));
+        // Saved again as an existing contact: only the tag not known yet is counted.
+        const QString first = id;
+        QCOMPARE(cPerson().SavePerson(&id, fields, QStringLiteral("a c"), nullptr),
+                 cPerson::UpdateResult::Saved);
+        QCOMPARE(id, first);
+        QCOMPARE(TagCounts(), (Counts{{"a", "2"}, {"b", "1"}, {"c", "1"}}));
+        QCOMPARE(cPerson().GetPersonByID(id)->RecordCount(), 1);
+    }
+
+    // The person cannot be written (the database refuses it): the tags counted before are taken back with it.
+    void failedSaveLeavesTheTagCountsAsTheyWere_data() {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("new contact") << true;
+        QTest::newRow("existing contact") << false;
+    }
+    void failedSaveLeavesTheTagCountsAsTheyWere() {
+        QFETCH(bool, adding);
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        const QString existing = AddContact(QStringLiteral("甲"), QString(), QStringLiteral("a"));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(CountTag(QStringLiteral("a"), true));
+        QCOMPARE(TagCounts(), (Counts{{"a", "3"}}));
+        QVERIFY(Execute(QStringLiteral("create trigger refuse before %1 on bus_person "
+                                       "begin select raise(abort, '磁盘已满'); end")
+                            .arg(adding ? QStringLiteral("insert") : QStringLiteral("update"))) >= 0);
+        cPersonFields fields;
+        fields.personName = QStringLiteral("乙");
+        QString id = adding ? QString() : existing;
+        QString error;
+        QCOMPARE(cPerson().SavePerson(&id, fields, QStringLiteral("a b"), &error),
+                 cPerson::UpdateResult::Failed);
+        QVERIFY2(error.contains(QStringLiteral("磁盘已满")), qPrintable(error));
+        QCOMPARE(id, adding ? QString() : existing);
+        QCOMPARE(TagCounts(), (Counts{{"a", "3"}}));
+        QCOMPARE(Names(cPerson().GetAllPersons()), QStringList{QStringLiteral("甲")});
+        // The connection is out of the transaction: the next save goes through.
+        QVERIFY(Execute(QStringLiteral("drop trigger refuse")) >= 0);
+        QCOMPARE(cPerson().SavePerson(&id, fields, QStringLiteral("a b"), nullptr),
+                 cPerson::UpdateResult::Saved);
+        QCOMPARE(TagCounts(), adding ? (Counts{{"a", "4"}, {"b", "1"}}) : (Counts{{"a", "3"}, {"b", "1"}}));
+    }
+
+    void saveOfADeletedContactIsNotFoundAndCountsNothing() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QString id = AddContact(QStringLiteral("gone"));
+        QVERIFY(cPerson().DeletePerson(id));
+        QCOMPARE(cPerson().SavePerson(&id, cPersonFields(), QStringLiteral("x"), nullptr),
+                 cPerson::UpdateResult::NotFound);
+        QVERIFY(TagCounts().isEmpty());
+        QCOMPARE(cPerson().GetAllPersons()->RecordCount(), 0);
+    }
+
+    // An export hands every contact a UID once; deleting the contact takes its UID along.
+    void exportGivesAUidOnceAndDeleteTakesItAlong() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        const QString a = AddContact(QStringLiteral("乙"));
+        const QString b = AddContact(QStringLiteral("甲"));
+        const std::optional<QList<cPersonFields>> first = cPerson().PersonsForExport({});
+        QVERIFY(first);
+        QCOMPARE(first->size(), 2);
+        QCOMPARE(first->at(0).personName, QStringLiteral("乙")); // by name (U+4E59 before U+7532)
+        QVERIFY(!first->at(0).uid.isEmpty());
+        QVERIFY(first->at(0).uid != first->at(1).uid);
+        const std::optional<QList<cPersonFields>> listed = cPerson().PersonsForExport({a});
+        QVERIFY(listed);
+        QCOMPARE(listed->size(), 1);
+        QCOMPARE(listed->first().uid, first->at(0).uid);
+        QVERIFY(cPerson().DeletePerson(a));
+        QCOMPARE(Select(QStringLiteral("select personID from tPersonCard"))->RecordCount(), 1);
+        QCOMPARE(Select(QStringLiteral("select personID from tPersonCard"))->rows.first().value(0).toString(),
+                 b);
+    }
+
+    void findPersons_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("part of a name") << QStringLiteral("张") << QStringList{"张三"};
+        QTest::newRow("mobile without its spaces") << QStringLiteral("13800138") << QStringList{"张三"};
+        QTest::newRow("mobile with spaces") << QStringLiteral("0013 8000") << QStringList{"张三"};
+        QTest::newRow("fixed phone without the dash") << QStringLiteral("01062345678") << QStringList{"李四"};
+        QTest::newRow("work mobile") << QStringLiteral("1111") << QStringList{"王五"};
+        QTest::newRow("mail in other case") << QStringLiteral("EXAMPLE.COM") << QStringList{"张三"};
+        QTest::newRow("work mail") << QStringLiteral("li@") << QStringList{"李四"};
+        QTest::newRow("part of two tags") << QStringLiteral("同") << QStringList{"张三", "李四"};
+        QTest::newRow("percent as itself") << QStringLiteral("%") << QStringList{"50%"};
+        QTest::newRow("underscore as itself") << QStringLiteral("_") << QStringList();
+        QTest::newRow("apostrophe") << QStringLiteral("o'b") << QStringList{"O'Brien"};
+        QTest::newRow("spaces only") << QStringLiteral("   ") << QStringList();
+        QTest::newRow("nobody") << QStringLiteral("无此人") << QStringList();
+    }
+    void findPersons() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, found);
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        cPersonFields zhang;
+        zhang.personName = QStringLiteral("张三");
+        zhang.mobilePhone = QStringLiteral("138 0013 8000");
+        zhang.EMail = QStringLiteral("zhang@Example.com");
+        zhang.thetag = QStringLiteral("朋友 同学");
+        cPersonFields li;
+        li.personName = QStringLiteral("李四");
+        li.fixedPhone = QStringLiteral("010-62345678");
+        li.comEMail = QStringLiteral("li@work.cn");
+        li.thetag = QStringLiteral("同事");
+        cPersonFields wang;
+        wang.personName = QStringLiteral("王五");
+        wang.commobilePhone = QStringLiteral("13900001111");
+        wang.memorandum = QStringLiteral("张"); // the memo is not searched
+        cPersonFields percent;
+        percent.personName = QStringLiteral("50%");
+        cPersonFields obrien;
+        obrien.personName = QStringLiteral("O'Brien");
+        for (const cPersonFields& person : {zhang, li, wang, percent, obrien})
+            QVERIFY(!cPerson().AddPerson(person).isEmpty());
+        QStringList names = Names(cPerson().FindPersons(typed));
+        names.sort();
+        found.sort();
+        QCOMPARE(names, found);
+    }
+
     void writeErrorsAreReportedNotShown() {
         TestServices services;
         QVERIFY(services.OpenDatabase());
