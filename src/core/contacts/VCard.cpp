@@ -395,6 +395,9 @@ std::optional<cPersonFields> ReadCard(const QList<QByteArray>& lines) {
             person.sex = SexFromGender(SplitValue(value, QLatin1Char(';')).value(0));
         } else if (name == QStringLiteral("BDAY")) {
             person.birthday = BirthdayFromText(Unescape(value));
+        } else if (name == QStringLiteral("UID")) {
+            // A 4.0 card may give its UID as a URI ("urn:uuid:..."): kept whole, it is only compared.
+            person.uid = Unescape(value).trimmed();
         } else if (name == QStringLiteral("X-QUILLON-GROUP")) {
             person.subjection = Unescape(value);
         } else if (name == QStringLiteral("CATEGORIES")) {
@@ -587,6 +590,7 @@ QByteArray WriteVCards(const QList<cPersonFields>& contacts) {
     QByteArray out;
     for (const cPersonFields& p : contacts) {
         out += "BEGIN:VCARD\r\nVERSION:3.0\r\n";
+        PutText(out, QStringLiteral("UID"), p.uid);
         Put(out, QStringLiteral("N"), Escape(p.personName) + QStringLiteral(";;;;"));
         Put(out, QStringLiteral("FN"), Escape(p.personName));
         if (!p.sex.isEmpty())
@@ -804,7 +808,38 @@ QString NormalizedTags(const QString& text) {
     return TrimSpaces(text).split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' '));
 }
 
-// Stores the contacts and counts their tags in one transaction on a connection of its own.
+// The phones and mails of a contact a card without UID is recognised by: phones without the spaces and
+// dashes they are written with, mails without regard to case.
+QSet<QString> Reachable(const QStringList& phones, const QStringList& mails) {
+    QSet<QString> found;
+    for (QString phone : phones) {
+        phone.remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+        if (!phone.isEmpty())
+            found.insert(QStringLiteral("tel:") + phone);
+    }
+    for (const QString& mail : mails) {
+        if (!mail.trimmed().isEmpty())
+            found.insert(QStringLiteral("mail:") + mail.trimmed().toLower());
+    }
+    return found;
+}
+
+QSet<QString> Reachable(const cPersonFields& p) {
+    return Reachable({p.mobilePhone, p.fixedPhone, p.comfixedPhone, p.commobilePhone}, {p.EMail, p.comEMail});
+}
+
+// Steps a statement that returns rows, handing each to `row`; false on an error.
+template <class Row> bool Rows(sqlite3_stmt* statement, Row&& row) {
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW)
+        row();
+    sqlite3_reset(statement);
+    return step == SQLITE_DONE;
+}
+
+// Stores the contacts and counts their tags in one transaction on a connection of its own. A card whose UID
+// a contact is known by updates that contact; a card without UID whose name and a phone or a mail are a
+// stored contact's is passed over; every other card is a new contact.
 void Store(QList<cPersonFields>& contacts, const ImportProgress& progress, VCardImportResult* result) {
     const auto fail = [result](const QString& error) { result->error = error; };
     ImportConnection connection;
@@ -824,19 +859,6 @@ void Store(QList<cPersonFields>& contacts, const ImportProgress& progress, VCard
         return fail(idError);
     const QStringList ids = GetNewIDsAfter(int(contacts.size()), *largest);
 
-    // The tag counts, each tag once, in the order first met: as many adds to it as it occurs.
-    QStringList tagOrder;
-    QHash<QString, qint64> tagCounts;
-    for (cPersonFields& person : contacts) {
-        if (!person.thetag)
-            continue;
-        person.thetag = NormalizedTags(*person.thetag);
-        for (const QString& tag : person.thetag->split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            if (tagCounts[tag]++ == 0)
-                tagOrder.append(tag);
-        }
-    }
-
     QStringList names = {QStringLiteral("personID")};
     for (const auto& column : NewPersonColumns(cPersonFields()))
         names.append(column.first);
@@ -848,17 +870,102 @@ void Store(QList<cPersonFields>& contacts, const ImportProgress& progress, VCard
     sqlite3_stmt* count = connection.Prepare(
         QStringLiteral("insert into bus_tag (tag_name, tag_count) values (?, ?) "
                        "on conflict (tag_name) do update set tag_count = tag_count + excluded.tag_count"));
-    if (insert == nullptr || count == nullptr)
+    // A tag an updated contact brings is added when it is new and otherwise left, as the editor does.
+    sqlite3_stmt* known = connection.Prepare(QStringLiteral(
+        "insert into bus_tag (tag_name, tag_count) values (?, 1) on conflict (tag_name) do nothing"));
+    sqlite3_stmt* byUid = connection.Prepare(
+        QStringLiteral("select c.personID from tPersonCard c join bus_person p on p.personID = c.personID "
+                       "where c.UID = ?"));
+    sqlite3_stmt* link = connection.Prepare(
+        QStringLiteral("insert or replace into tPersonCard (UID, personID) values (?, ?)"));
+    sqlite3_stmt* byName = connection.Prepare(
+        QStringLiteral("select mobilePhone, fixedPhone, comfixedPhone, commobilePhone, EMail, comEMail "
+                       "from bus_person where personName = ?"));
+    if (!insert || !count || !known || !byUid || !link || !byName)
         return fail(connection.Error());
+    // An update rewrites the columns the card sets; each set of them is prepared once.
+    QHash<QString, sqlite3_stmt*> updates;
+
+    // The tag counts, each tag once, in the order first met: as many adds to it as it occurs in new contacts.
+    QStringList tagOrder;
+    QHash<QString, qint64> tagCounts;
+    QStringList updatedTags;
     constexpr int kReportEveryRows = 512;
+    qsizetype nextId = 0;
     for (qsizetype i = 0; i < contacts.size(); ++i) {
-        const QList<QPair<QString, QVariant>> columns = NewPersonColumns(contacts.at(i));
-        bool bound = BindStatementValue(insert, 1, ids.at(i));
-        for (int c = 0; c < columns.size() && bound; ++c)
-            bound = BindStatementValue(insert, c + 2, columns.at(c).second);
-        if (!bound || sqlite3_step(insert) != SQLITE_DONE)
-            return fail(connection.Error());
-        sqlite3_reset(insert);
+        cPersonFields& person = contacts[i];
+        if (person.thetag)
+            person.thetag = NormalizedTags(*person.thetag);
+
+        QString existing;
+        if (!person.uid.isEmpty()) {
+            if (!BindStatementValue(byUid, 1, person.uid) ||
+                !Rows(byUid, [&] { existing = ColumnText(ColumnBytes(byUid, 0)); }))
+                return fail(connection.Error());
+        } else {
+            const QSet<QString> reachable = Reachable(person);
+            bool same = false;
+            if (!reachable.isEmpty() &&
+                (!BindStatementValue(byName, 1, person.personName) || !Rows(byName, [&] {
+                    QStringList columns;
+                    for (int c = 0; c < 6; ++c)
+                        columns.append(ColumnText(ColumnBytes(byName, c)));
+                    same = same || Reachable(columns.mid(0, 4), columns.mid(4)).intersects(reachable);
+                })))
+                return fail(connection.Error());
+            if (same) {
+                ++result->known;
+                continue;
+            }
+        }
+
+        if (!existing.isEmpty()) {
+            QList<QPair<QString, QVariant>> columns = UpdatedPersonColumns(person);
+            // A card from elsewhere has no group: the one given here stays.
+            if (person.subjection.isEmpty())
+                columns.removeIf(
+                    [](const auto& column) { return column.first == QLatin1String("subjection"); });
+            QStringList assignments;
+            for (const auto& column : std::as_const(columns))
+                assignments.append(column.first + QStringLiteral(" = ?"));
+            const QString key = assignments.join(QStringLiteral(", "));
+            sqlite3_stmt*& update = updates[key];
+            if (!update)
+                update = connection.Prepare(
+                    QStringLiteral("update bus_person set %1 where personID = ?").arg(key));
+            bool bound = update != nullptr;
+            for (int c = 0; c < columns.size() && bound; ++c)
+                bound = BindStatementValue(update, c + 1, columns.at(c).second);
+            if (!bound || !BindStatementValue(update, int(columns.size()) + 1, existing) ||
+                sqlite3_step(update) != SQLITE_DONE)
+                return fail(connection.Error());
+            sqlite3_reset(update);
+            if (person.thetag)
+                updatedTags.append(person.thetag->split(QLatin1Char(' '), Qt::SkipEmptyParts));
+            ++result->updated;
+        } else {
+            const QString& id = ids.at(nextId++);
+            const QList<QPair<QString, QVariant>> columns = NewPersonColumns(person);
+            bool bound = BindStatementValue(insert, 1, id);
+            for (int c = 0; c < columns.size() && bound; ++c)
+                bound = BindStatementValue(insert, c + 2, columns.at(c).second);
+            if (!bound || sqlite3_step(insert) != SQLITE_DONE)
+                return fail(connection.Error());
+            sqlite3_reset(insert);
+            if (!person.uid.isEmpty()) {
+                if (!BindStatementValue(link, 1, person.uid) || !BindStatementValue(link, 2, id) ||
+                    sqlite3_step(link) != SQLITE_DONE)
+                    return fail(connection.Error());
+                sqlite3_reset(link);
+            }
+            if (person.thetag) {
+                for (const QString& tag : person.thetag->split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                    if (tagCounts[tag]++ == 0)
+                        tagOrder.append(tag);
+                }
+            }
+            ++result->added;
+        }
         if (progress && (i + 1) % kReportEveryRows == 0 &&
             !progress(kParseDone + int((1000 - kParseDone) * (i + 1) / contacts.size()),
                       ImportStep::Storing)) {
@@ -872,6 +979,11 @@ void Store(QList<cPersonFields>& contacts, const ImportProgress& progress, VCard
             return fail(connection.Error());
         sqlite3_reset(count);
     }
+    for (const QString& tag : std::as_const(updatedTags)) {
+        if (!BindStatementValue(known, 1, tag) || sqlite3_step(known) != SQLITE_DONE)
+            return fail(connection.Error());
+        sqlite3_reset(known);
+    }
     // The last word before the commit: after it the contacts are there.
     if (progress && !progress(1000, ImportStep::Storing)) {
         result->canceled = true;
@@ -879,7 +991,6 @@ void Store(QList<cPersonFields>& contacts, const ImportProgress& progress, VCard
     }
     if (!connection.Commit())
         return fail(connection.Error());
-    result->added = int(contacts.size());
 }
 } // namespace
 
@@ -909,6 +1020,8 @@ VCardImportResult ImportVCardFile(const QString& path, const ImportProgress& pro
     Store(read.contacts, progress, &result);
     if (!result.error.isEmpty() || result.canceled) {
         result.added = 0;
+        result.updated = 0;
+        result.known = 0;
         result.skipped = 0;
     }
     return result;

@@ -14,7 +14,7 @@
 //
 // Fields: FN and N (name), X-GENDER or GENDER (sex), BDAY, X-QUILLON-GROUP (group), CATEGORIES (tags),
 // TEL (mobile, home, work, work mobile, fax), EMAIL and URL (home, work), ADR (home, work), ORG, TITLE,
-// X-QQ, X-MSN, X-ICQ and NOTE (memo). Other properties are passed over.
+// X-QQ, X-MSN, X-ICQ, NOTE (memo) and UID. Other properties are passed over.
 //
 // A field the standard property cannot carry exactly (a carriage return or another control character, a
 // sex other than 男 and 女, which X-GENDER spells Male and Female) is written as well as
@@ -54,15 +54,20 @@ VCardReadResult ReadVCards(const QByteArray& data, const ImportProgress& progres
 bool ExportVCardFile(const QString& path, const QList<cPersonFields>& contacts, QString* error);
 
 struct VCardImportResult {
-    int added = 0;
-    int skipped = 0;
-    QString error;         // set when nothing was imported
+    int added = 0;   // new contacts
+    int updated = 0; // cards whose UID a contact is known by: that contact was rewritten
+    int known = 0;   // cards without UID whose name and a phone or mail were a contact's already: passed over
+    int skipped = 0; // cards that could not be read
+    QString error;   // set when nothing was imported
     bool canceled = false; // the progress asked to stop: nothing was imported
 };
-// Adds every readable card of the file as a new contact, each with an identifier larger than every stored
-// one, its tags counted as CountTags counts them, in one transaction: either all of them are stored or
-// none. The file is read through ReadRegularFile: a FIFO, a device or a folder is refused, and so is a
-// file that turns out larger than kMaxVCardFileBytes while it is read. Touches no window and stores through
-// a connection of its own to the database file, so it may run on a worker thread while the window goes
-// on; the shared connection sees the contacts once it returns.
+// Stores every readable card of the file, in one transaction: either all of them are stored or none. A card
+// whose UID a contact is known by (tPersonCard) rewrites that contact (its group and, when the card has
+// none, its birthday and tags stay; a new tag is counted once, as the editor counts an existing contact's);
+// a card without UID whose name and a phone or a mail are a stored contact's is passed over (`known`);
+// every other card is a new contact with an identifier larger than every stored one, its tags counted as
+// CountTags counts them, and known from then on by its UID. The file is read through ReadRegularFile: a FIFO,
+// a device or a folder is refused, and so is a file that turns out larger than kMaxVCardFileBytes while it is
+// read. Touches no window and stores through a connection of its own to the database file, so it may run on a
+// worker thread while the window goes on; the shared connection sees the contacts once it returns.
 VCardImportResult ImportVCardFile(const QString& path, const ImportProgress& progress = {});

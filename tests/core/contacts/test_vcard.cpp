@@ -1,4 +1,5 @@
 #include "Fakes.h"
+#include "TestData.h"
 
 #include "contacts/Birthday.h"
 #include "contacts/Person.h"
@@ -514,6 +515,105 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(QStringLiteral("writer"));
         QCOMPARE(PersonCount(), 0);
         QCOMPARE(ImportVCardFile(path).added, 1);
+    }
+
+    // A phone's file imported twice: the cards with a UID update their contacts (a group given here stays),
+    // those without whose name and a phone or mail are a contact's are passed over; nothing is there twice.
+    void phoneFileImportedTwiceAddsNothingTwice() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        const QString path = TestDataPath(QStringLiteral("PhoneExportWithAndWithoutUid.vcf"));
+        const VCardImportResult first = ImportVCardFile(path);
+        QCOMPARE(first.error, QString());
+        QCOMPARE((QList<int>{first.added, first.updated, first.known, first.skipped}),
+                 (QList<int>{4, 0, 0, 0}));
+        QVERIFY(Execute(QStringLiteral("update bus_person set subjection = '朋友', mobilePhone = '1' "
+                                       "where personName = '李四'")) == 1);
+        const QList<QStringList> before = StoredContacts();
+
+        const VCardImportResult second = ImportVCardFile(path);
+        QCOMPARE(second.error, QString());
+        QCOMPARE((QList<int>{second.added, second.updated, second.known, second.skipped}),
+                 (QList<int>{0, 2, 2, 0}));
+        QCOMPARE(PersonCount(), 4);
+        const auto li = Select(QStringLiteral("select subjection, mobilePhone, thetag from bus_person "
+                                              "where personName = '李四'"));
+        QCOMPARE(li->rows.first().value(0).toString(), QStringLiteral("朋友"));
+        QCOMPARE(li->rows.first().value(1).toString(), QStringLiteral("13900139000"));
+        QCOMPARE(li->rows.first().value(2).toString(), QStringLiteral("同事"));
+        QCOMPARE(TagCounts(),
+                 (QList<QPair<QString, QString>>{{QStringLiteral("同事"), QStringLiteral("1")}}));
+        QCOMPARE(StoredContacts().size(), before.size());
+    }
+
+    // A card without UID is passed over only when a stored contact has its name and one of its phones or
+    // mails (a phone written with other spaces or dashes, or in another of the phone fields, is the same).
+    void cardWithoutUidIsKnownByNameAndPhoneOrMail_data() {
+        QTest::addColumn<QByteArray>("card");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("same name, phone spaced, in another field")
+            << QByteArray("FN:甲\r\nTEL;TYPE=HOME:010 1234 5678\r\n") << true;
+        QTest::newRow("same name, mail in other case") << QByteArray("FN:甲\r\nEMAIL:a@B.cn\r\n") << true;
+        QTest::newRow("same name, work mail") << QByteArray("FN:甲\r\nEMAIL;TYPE=WORK:w@b.cn\r\n") << true;
+        QTest::newRow("same name, other phone") << QByteArray("FN:甲\r\nTEL:999\r\n") << false;
+        QTest::newRow("other name, same phone") << QByteArray("FN:乙\r\nTEL:01012345678\r\n") << false;
+        QTest::newRow("same name, nothing to reach") << QByteArray("FN:甲\r\n") << false;
+        QTest::newRow("unknown UID, same name and phone")
+            << QByteArray("UID:new-one\r\nFN:甲\r\nTEL:01012345678\r\n") << false;
+    }
+    void cardWithoutUidIsKnownByNameAndPhoneOrMail() {
+        QFETCH(QByteArray, card);
+        QFETCH(bool, known);
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        cPersonFields stored;
+        stored.personName = QStringLiteral("甲");
+        stored.mobilePhone = QStringLiteral("010-12345678");
+        stored.EMail = QStringLiteral("A@b.cn");
+        stored.comEMail = QStringLiteral("w@b.cn");
+        QVERIFY(!cPerson().AddPerson(stored).isEmpty());
+        QTemporaryDir dir;
+        const VCardImportResult result =
+            ImportVCardFile(WriteFile(dir, "BEGIN:VCARD\r\nVERSION:3.0\r\n" + card + "END:VCARD\r\n"));
+        QCOMPARE(result.error, QString());
+        QCOMPARE(result.known, known ? 1 : 0);
+        QCOMPARE(result.added, known ? 0 : 1);
+        QCOMPARE(PersonCount(), known ? 1 : 2);
+    }
+
+    // What Quillon exports carries each contact's UID: imported again it updates the contacts, and a
+    // contact deleted meanwhile comes back once.
+    void exportedFileImportedAgainUpdates() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        cPersonFields a = Hostile(QStringLiteral("甲"));
+        a.thetag = QStringLiteral("朋友");
+        const QString idA = cPerson().AddPerson(a);
+        const QString idB = cPerson().AddPerson(Hostile(QStringLiteral("乙")));
+        const std::optional<QList<cPersonFields>> exported = cPerson().PersonsForExport({});
+        QVERIFY(exported);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.vcf"));
+        QString error;
+        QVERIFY2(ExportVCardFile(path, *exported, &error), qPrintable(error));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count("\r\nUID:"), 2);
+        const QList<QStringList> before = StoredContacts();
+        QVERIFY(Execute(QStringLiteral("update bus_person set memorandum = '改了', personName = '新名字' "
+                                       "where personID = ?"),
+                        {idA}) == 1);
+
+        const VCardImportResult again = ImportVCardFile(path);
+        QCOMPARE((QList<int>{again.added, again.updated, again.known}), (QList<int>{0, 2, 0}));
+        QCOMPARE(StoredContacts(), before);
+
+        QVERIFY(cPerson().DeletePerson(idB));
+        const VCardImportResult back = ImportVCardFile(path);
+        QCOMPARE((QList<int>{back.added, back.updated, back.known}), (QList<int>{1, 1, 0}));
+        QCOMPARE(StoredContacts(), before);
+        QCOMPARE(TagCounts(),
+                 (QList<QPair<QString, QString>>{{QStringLiteral("朋友"), QStringLiteral("1")}}));
     }
 
     // More than 999 contacts within one second of the clock: each still gets its own identifier.
