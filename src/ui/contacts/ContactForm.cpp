@@ -198,9 +198,21 @@ ContactForm::ContactForm(Kind kind, QWidget* parent) : QObject(parent) {
     const QList<QWidget*> order = TabOrder();
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
+    if (kind == Kind::Editor)
+        return; // Enter saves, as in the other editors (the dialog's keys)
+    // The detail pane only shows: what is typed there would never be saved, so nothing can be typed, and
+    // the boxes wear the window's colour rather than the white of a box that takes input. Enter walks on.
     for (QWidget* box : order) {
-        if (box != txtTag && qobject_cast<QLineEdit*>(box))
-            box->installEventFilter(this);
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        box->setPalette(palette);
+        if (auto* line = qobject_cast<QLineEdit*>(box)) {
+            line->setReadOnly(true);
+            if (box != txtTag)
+                box->installEventFilter(this);
+        } else if (auto* text = qobject_cast<QPlainTextEdit*>(box)) {
+            text->setReadOnly(true);
+        }
     }
 }
 

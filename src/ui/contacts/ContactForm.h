@@ -16,7 +16,7 @@ class QWidget;
 
 // The three tabs "个人信息", "商务信息" and "备注" with one box per contact field, as the contact editor and
 // the contact list's detail pane both show them. The editor has the sex as the option pair "男"/"女" and
-// the person picture; the detail pane has the sex as a text box.
+// the person picture; the detail pane has the sex as a text box, and its boxes are read-only.
 class ContactForm final : public QObject {
     Q_OBJECT
 
@@ -69,7 +69,8 @@ public:
     QList<QWidget*> TabOrder() const;
 
 protected:
-    // Enter in a one-line box (the tag box excepted) moves on to the next box, as Tab does.
+    // Enter in a one-line box of the detail pane (the tag box excepted) moves on to the next box, as Tab
+    // does.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

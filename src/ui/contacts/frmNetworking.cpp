@@ -4,9 +4,7 @@
 #include "contacts/ContactForm.h"
 #include "contacts/Person.h"
 #include "contacts/ShowErrMsg.h"
-#include "contacts/Tags.h"
 #include "services/MessageBox.h"
-#include "store/Database.h"
 #include "widgets/ControlHost.h"
 #include "widgets/DialogKeys.h"
 
@@ -121,52 +119,22 @@ void frmNetworking::SaveData() {
     result_ = false;
     if (!CheckBirthday())
         return;
-    const QString saveError = QStringLiteral("保存数据时出错，请稍后重试！");
-    if (mode_ == Mode::Edit) {
-        QSqlError sqlError;
-        const std::optional<RecordSet> existing =
-            Select(QStringLiteral("select personID from bus_person where personID = ?"), {id_}, &sqlError);
-        if (!existing) {
-            ShowErrMsg(sqlError, saveError);
-            return;
-        }
-        if (existing->IsEmpty()) {
-            reject(); // deleted meanwhile: nothing to save into
-            return;
-        }
-    }
-
     cPersonFields fields = form_->ToFields();
     if (const std::optional<QDate> birthday = ParseBirthday(form_->txtBirthday->text()))
         fields.birthday = *birthday;
+    QString id = mode_ == Mode::Add ? QString() : id_;
     QString error;
-    const std::optional<QString> tags = CountTags(form_->txtTag->text(), mode_ == Mode::Add, &error);
-    if (!tags) {
-        ShowErrMsg(error, saveError);
+    switch (cPerson().SavePerson(&id, fields, form_->txtTag->text(), &error)) {
+    case cPerson::UpdateResult::Saved:
+        break;
+    case cPerson::UpdateResult::NotFound:
+        reject(); // deleted meanwhile: nothing to save into
+        return;
+    case cPerson::UpdateResult::Failed:
+        ShowErrMsg(error, QStringLiteral("保存数据时出错，请稍后重试！"));
         return;
     }
-    if (!tags->isEmpty())
-        fields.thetag = *tags;
-
-    if (mode_ == Mode::Add) {
-        const QString id = cPerson().AddPerson(fields, &error);
-        if (id.isEmpty()) {
-            ShowErrMsg(error, saveError);
-            return;
-        }
-        id_ = id;
-    } else {
-        switch (cPerson().UpdatePerson(id_, fields, &error)) {
-        case cPerson::UpdateResult::Saved:
-            break;
-        case cPerson::UpdateResult::NotFound:
-            reject();
-            return;
-        case cPerson::UpdateResult::Failed:
-            ShowErrMsg(error, saveError);
-            return;
-        }
-    }
+    id_ = id;
     savedGroup_ = fields.subjection;
     result_ = true;
     accept();

@@ -15,7 +15,9 @@
 #include <QAction>
 #include <QDir>
 #include <QEventLoop>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -23,6 +25,7 @@
 #include <QProgressDialog>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -103,10 +106,40 @@ frmNetworkingList::frmNetworkingList(QWidget* parent) : QWidget(parent) {
     lvwTag->setAccessibleName(QStringLiteral("标签"));
     tabGroups->addTab(lvwTag, QStringLiteral("标签"));
 
+    // The search above the contact list: what is typed finds contacts in every group at once.
+    auto* persons = new QWidget(top);
+    auto* personsLayout = new QVBoxLayout(persons);
+    personsLayout->setContentsMargins(0, 0, 0, 0);
+    auto* searchRow = new QHBoxLayout;
+    auto* lblSearch = new QLabel(QStringLiteral("搜索"), persons);
+    lblSearch->setObjectName(QStringLiteral("lblSearch"));
+    txtSearch = new QLineEdit(persons);
+    txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    txtSearch->setAccessibleName(QStringLiteral("搜索"));
+    txtSearch->setPlaceholderText(QStringLiteral("姓名、电话、邮箱或标签"));
+    txtSearch->setClearButtonEnabled(true);
+    lblSearch->setBuddy(txtSearch);
+    const QKeySequence find(Qt::CTRL | Qt::Key_F);
+    txtSearch->setToolTip(QStringLiteral("搜索 (%1)").arg(find.toString(QKeySequence::NativeText)));
+    searchRow->addWidget(lblSearch);
+    searchRow->addWidget(txtSearch, 1);
+    personsLayout->addLayout(searchRow);
+    auto* findAction = new QAction(QStringLiteral("搜索"), this);
+    findAction->setObjectName(QStringLiteral("mnuFind"));
+    findAction->setShortcut(find);
+    findAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(findAction);
+    connect(findAction, &QAction::triggered, this, [this] {
+        txtSearch->setFocus(Qt::ShortcutFocusReason);
+        txtSearch->selectAll();
+    });
+    connect(txtSearch, &QLineEdit::textChanged, this, [this] { LoadData(false); });
+
     lvwPerson = NewList("lvwPerson",
                         {QStringLiteral("姓名"), QStringLiteral("移动电话"), QStringLiteral("邮箱"),
                          QStringLiteral("生日"), QStringLiteral("固定电话")},
-                        top);
+                        persons);
+    personsLayout->addWidget(lvwPerson);
     lvwPerson->setAccessibleName(QStringLiteral("联系人列表"));
     const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
     lvwPerson->setColumnWidth(0, digit * 12);
@@ -115,7 +148,7 @@ frmNetworkingList::frmNetworkingList(QWidget* parent) : QWidget(parent) {
     lvwPerson->setColumnWidth(3, digit * 12);
     lvwPerson->setContextMenuPolicy(Qt::CustomContextMenu);
     top->addWidget(tabGroups);
-    top->addWidget(lvwPerson);
+    top->addWidget(persons);
     top->setStretchFactor(1, 1);
 
     detail_ = new ContactForm(ContactForm::Kind::Detail, vertical);
@@ -148,12 +181,12 @@ frmNetworkingList::frmNetworkingList(QWidget* parent) : QWidget(parent) {
             [this](const QPoint& at) { mnuPerson->exec(lvwPerson->viewport()->mapToGlobal(at)); });
 
     // A click chooses; Enter does the same for keyboard users.
-    connect(tvwSubjection, &QTreeWidget::itemClicked, this, [this] { LoadData(false); });
-    connect(tvwSubjection, &QTreeWidget::itemActivated, this, [this] { LoadData(false); });
+    connect(tvwSubjection, &QTreeWidget::itemClicked, this, [this] { ChooseGroupOrTag(); });
+    connect(tvwSubjection, &QTreeWidget::itemActivated, this, [this] { ChooseGroupOrTag(); });
     connect(tvwSubjection, &QTreeWidget::itemCollapsed, this,
             [this](QTreeWidgetItem* item) { tvwSubjection->expandItem(item); });
-    connect(lvwTag, &QTreeWidget::itemClicked, this, [this] { LoadData(false); });
-    connect(lvwTag, &QTreeWidget::itemActivated, this, [this] { LoadData(false); });
+    connect(lvwTag, &QTreeWidget::itemClicked, this, [this] { ChooseGroupOrTag(); });
+    connect(lvwTag, &QTreeWidget::itemActivated, this, [this] { ChooseGroupOrTag(); });
     SortOnHeaderClick(lvwPerson, SortImages(this));
     const auto show = [this](QTreeWidgetItem* item) { ShowPerson(KeyToID(Key(item))); };
     connect(lvwPerson, &QTreeWidget::itemClicked, this, show);
@@ -212,12 +245,21 @@ QString frmNetworkingList::SelectedTagKey() const {
     return selected.isEmpty() ? QString() : Key(selected.first());
 }
 
+void frmNetworkingList::ChooseGroupOrTag() {
+    // Choosing a group or a tag ends a search: the list shows what was chosen.
+    const QSignalBlocker quiet(txtSearch);
+    txtSearch->clear();
+    LoadData(false);
+}
+
 void frmNetworkingList::LoadData(bool reload) {
     if (reload)
         RebuildKeepingSelection();
     lvwPerson->clear();
     std::optional<RecordSet> persons;
-    if (tabGroups->currentWidget() == tvwSubjection) {
+    if (!txtSearch->text().trimmed().isEmpty()) {
+        persons = cPerson().FindPersons(txtSearch->text());
+    } else if (tabGroups->currentWidget() == tvwSubjection) {
         const QString key = SelectedGroupKey();
         if (key.isEmpty())
             return;
@@ -315,16 +357,24 @@ void frmNetworkingList::AddNew() {
     }
     frmNetworking editor(this);
     const bool saved = editor.Add(group);
-    if (saved) {
+    if (saved)
+        ShowSaved(editor.SavedGroup(), editor.PersonID());
+    else
+        LoadData(true);
+}
+
+// After the editor saved: the contact in its group, or among the search results while a search is on.
+void frmNetworkingList::ShowSaved(const QString& group, const QString& id) {
+    if (!txtSearch->text().trimmed().isEmpty()) {
+        LoadData(true);
+    } else {
         tabGroups->setCurrentWidget(tvwSubjection);
         LoadSubjection();
         LoadTags();
-        SelectGroup(editor.SavedGroup());
+        SelectGroup(group);
         LoadData(false);
-        SelectPerson(editor.PersonID());
-    } else {
-        LoadData(true);
     }
+    SelectPerson(id);
 }
 
 void frmNetworkingList::Edit() {
@@ -333,12 +383,7 @@ void frmNetworkingList::Edit() {
     frmNetworking editor(this);
     if (!editor.Edit(KeyToID(Key(lvwPerson->selectedItems().first()))))
         return;
-    tabGroups->setCurrentWidget(tvwSubjection);
-    LoadSubjection();
-    LoadTags();
-    SelectGroup(editor.SavedGroup());
-    LoadData(false);
-    SelectPerson(editor.PersonID());
+    ShowSaved(editor.SavedGroup(), editor.PersonID());
     lvwPerson->setFocus();
 }
 
@@ -346,33 +391,28 @@ void frmNetworkingList::Delete() {
     if (focusWidget() != lvwPerson || lvwPerson->selectedItems().isEmpty())
         return;
     const QString id = KeyToID(Key(lvwPerson->selectedItems().first()));
-    if (DelByKey(QStringLiteral("bus_person"), QStringLiteral("personID"), id))
+    if (cPerson().DeletePerson(id))
         RemoveSelectedItem(lvwPerson);
 }
 
 void frmNetworkingList::ExportVCards() {
-    QList<cPersonFields> contacts;
     const int listed = lvwPerson->topLevelItemCount();
     // "是" is the smaller step here, the contacts the user has narrowed the list to: it stays the default.
     const bool onlyListed =
         listed > 0 &&
         MsgBox(QStringLiteral("只导出列表中的 %1 个联系人吗？\r\n选“否”导出全部联系人。").arg(listed),
                IMessageBox::Buttons::YesNo, IMessageBox::Icon::Question) == IMessageBox::Answer::Yes;
-    if (onlyListed) {
-        for (int i = 0; i < listed; ++i) {
-            const std::optional<RecordSet> found =
-                cPerson().GetPersonByID(KeyToID(Key(lvwPerson->topLevelItem(i))));
-            if (found && !found->IsEmpty())
-                contacts.append(PersonFromRecord(found->rows.first()));
-        }
-    } else {
-        const std::optional<RecordSet> all =
-            GetRecordSet(QStringLiteral("select * from bus_person order by personName"));
-        if (!all)
-            return;
-        for (const QSqlRecord& row : all->rows)
-            contacts.append(PersonFromRecord(row));
+    QStringList ids;
+    for (int i = 0; onlyListed && i < listed; ++i)
+        ids.append(KeyToID(Key(lvwPerson->topLevelItem(i))));
+    QString readError;
+    const std::optional<QList<cPersonFields>> found = cPerson().PersonsForExport(ids, &readError);
+    if (!found) {
+        MsgBox(QStringLiteral("导出失败：%1").arg(readError), IMessageBox::Buttons::Ok,
+               IMessageBox::Icon::Warning);
+        return;
     }
+    const QList<cPersonFields>& contacts = *found;
     if (contacts.isEmpty()) {
         MsgBox(QStringLiteral("没有可以导出的联系人。"), IMessageBox::Buttons::Ok,
                IMessageBox::Icon::Information);
@@ -411,7 +451,10 @@ void frmNetworkingList::ImportVCards() {
         return;
     }
     LoadData(true);
-    QString message = QStringLiteral("已导入 %1 个联系人。").arg(result.added);
+    QString message = QStringLiteral("导入完成：新增 %1 个联系人，更新 %2 个，跳过 %3 个已有的联系人。")
+                          .arg(result.added)
+                          .arg(result.updated)
+                          .arg(result.known);
     if (result.skipped > 0)
         message += QStringLiteral("\r\n有 %1 张名片无法读取，已跳过。").arg(result.skipped);
     MsgBox(message, IMessageBox::Buttons::Ok, IMessageBox::Icon::Information);

@@ -7,14 +7,16 @@
 
 class ContactForm;
 class QAction;
+class QLineEdit;
 class QMenu;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 // The address book "联系人": the groups as a tree and the tags as a list, the contacts of the chosen group
-// or tag, and every field of the contact clicked. Adds, edits and deletes contacts when the main window
-// asks, through the contact editor; contacts come in and go out as vCard files from the list's menu.
+// or tag (or those a search finds, "搜索", Ctrl+F), and every field of the contact clicked. Adds, edits and
+// deletes contacts when the main window asks, through the contact editor; contacts come in and go out as
+// vCard files from the list's menu.
 class frmNetworkingList final : public QWidget, public IChildWindow {
     Q_OBJECT
 
@@ -32,6 +34,8 @@ public:
     void Delete() override;
     // The refresh command: rebuilds the tree and the tag list, then fills the contact list.
     void LoadData() override { LoadData(true); }
+    // Fills the contact list: with the contacts the search box finds while it holds text, else with the
+    // chosen group's or tag's.
     void LoadData(bool reload);
     void SetupList() {}
 
@@ -46,6 +50,8 @@ public:
 
 private:
     VCardImportResult ImportWithProgress(const QString& path);
+    void ChooseGroupOrTag();
+    void ShowSaved(const QString& group, const QString& id);
     void SelectGroup(const QString& group);
     void SelectPerson(const QString& id);
     void RebuildKeepingSelection();
@@ -56,6 +62,7 @@ private:
     QTreeWidget* tvwSubjection;
     QTreeWidget* lvwTag;
     QTreeWidget* lvwPerson;
+    QLineEdit* txtSearch;
     ContactForm* detail_;
     QMenu* mnuPerson;
     QAction* mnuExport;

@@ -241,6 +241,22 @@ void frmMain::BuildToolbar() {
             if (auto* button = qobject_cast<QToolButton*>(tbrThis->widgetForAction(action)))
                 button->setPopupMode(QToolButton::MenuButtonPopup);
         }
+        if (key == QLatin1String("Networking")) {
+            // The address book's files in and out, also without opening the list's own menu first.
+            auto* menu = new QMenu(this);
+            menu->setObjectName(QStringLiteral("mnuNetworking"));
+            QAction* exportContacts = menu->addAction(QStringLiteral("导出联系人(vCard)..."));
+            exportContacts->setObjectName(QStringLiteral("mnuExportContacts"));
+            connect(exportContacts, &QAction::triggered, this,
+                    [this] { ShowChild<frmNetworkingList>(kContacts, QDateTime())->ExportVCards(); });
+            QAction* importContacts = menu->addAction(QStringLiteral("导入联系人(vCard)..."));
+            importContacts->setObjectName(QStringLiteral("mnuImportContacts"));
+            connect(importContacts, &QAction::triggered, this,
+                    [this] { ShowChild<frmNetworkingList>(kContacts, QDateTime())->ImportVCards(); });
+            action->setMenu(menu);
+            if (auto* button = qobject_cast<QToolButton*>(tbrThis->widgetForAction(action)))
+                button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
         if (key == QLatin1String("Setup")) {
             // Calendars in and out sit beside the settings: both are about the data as a whole.
             auto* menu = new QMenu(this);

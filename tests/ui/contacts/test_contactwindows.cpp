@@ -2,6 +2,7 @@
 #include "FakesControls.h"
 #include "FakesWindows.h"
 #include "FileFilters.h"
+#include "TestData.h"
 
 #include "contacts/ContactForm.h"
 #include "contacts/Person.h"
@@ -29,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -81,6 +83,13 @@ QStringList Texts(const QTreeWidget* list, int column = 0) {
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         texts.append(list->topLevelItem(i)->text(column));
     return texts;
+}
+
+// Types `text` into the focused `box` one character at a time, as an input method hands over Chinese text
+// (QTest::keyClicks knows ASCII keys only).
+void Type(QWidget* box, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 // Runs `answer` on a modal window of type T as soon as it is open. Stops when dropped.
@@ -313,6 +322,73 @@ private Q_SLOTS:
         QVERIFY(QApplication::focusWidget() != homepage);
     }
 
+    // What is typed in the detail pane would never be saved: nothing can be typed there.
+    void detailPaneTakesNoTyping() {
+        World world;
+        AddContact(QStringLiteral("甲"), QString());
+        world.Open();
+        world.ClickGroup(QStringLiteral("我的联系人"));
+        world.ClickPerson(0);
+        QLineEdit* name = world.Detail("txtName");
+        QCOMPARE(name->text(), QStringLiteral("甲"));
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("xyz"));
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QCOMPARE(name->text(), QStringLiteral("甲"));
+        auto* memo = world.Detail<QPlainTextEdit>("txtMemo");
+        memo->setFocus();
+        QTest::keyClicks(memo, QStringLiteral("abc"));
+        QCOMPARE(memo->toPlainText(), QString());
+        // It looks it: its boxes wear the window's colour, not the white of a box that takes input.
+        QCOMPARE(name->palette().color(QPalette::Base), name->palette().color(QPalette::Window));
+    }
+
+    // "搜索" (Ctrl+F) finds contacts in every group by name, phone, mail or tag as the user types;
+    // clicking a group afterwards shows that group again.
+    void searchFiltersTheListAsYouType() {
+        World world;
+        AddContact(QStringLiteral("张三"), QStringLiteral("A"), std::nullopt, std::nullopt,
+                   QStringLiteral("男"), QStringLiteral("138 0013 8000"));
+        AddContact(QStringLiteral("李四"), QStringLiteral("B"), QStringLiteral("同事"));
+        const QString wang = AddContact(QStringLiteral("王五"), QString());
+        QVERIFY(Execute(QStringLiteral("update bus_person set EMail = 'wang@example.com' where personID = ?"),
+                        {wang}) == 1);
+        world.Open();
+        world.ClickGroup(QStringLiteral("A"));
+        QCOMPARE(Texts(world.Persons()), QStringList{"张三"});
+        auto* search = world.window->findChild<QLineEdit*>(QStringLiteral("txtSearch"));
+        QVERIFY(search);
+        QCOMPARE(world.window->findChild<QLabel*>(QStringLiteral("lblSearch"))->buddy(), search);
+        QCOMPARE(world.window->findChild<QLabel*>(QStringLiteral("lblSearch"))->text(),
+                 QStringLiteral("搜索"));
+
+        world.Persons()->setFocus();
+        QTest::keyClick(world.Persons(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), search);
+        Type(search, QStringLiteral("同"));
+        QCOMPARE(Texts(world.Persons()), QStringList{"李四"}); // by tag, from another group
+        QTest::keyClick(search, Qt::Key_Backspace);
+        QTest::keyClicks(search, QStringLiteral("WANG@"));
+        QCOMPARE(Texts(world.Persons()), QStringList{"王五"}); // by mail, without regard to case
+        QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(search, QStringLiteral("0013800"));
+        QCOMPARE(Texts(world.Persons()), QStringList{"张三"}); // by phone, without its spaces
+        QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+        Type(search, QStringLiteral("四"));
+        QCOMPARE(Texts(world.Persons()), QStringList{"李四"}); // by name
+        QTest::keyClicks(search, QStringLiteral("x"));
+        QCOMPARE(Texts(world.Persons()), QStringList());
+
+        // A found contact shows its fields and edits as any other.
+        QTest::keyClick(search, Qt::Key_Backspace);
+        world.ClickPerson(0);
+        QCOMPARE(world.Detail("txtName")->text(), QStringLiteral("李四"));
+
+        world.ClickGroup(QStringLiteral("A"));
+        QCOMPARE(search->text(), QString());
+        QCOMPARE(Texts(world.Persons()), QStringList{"张三"});
+    }
+
     void headerClickSortsTheContactList() {
         World world;
         AddContact(QStringLiteral("a"), QString(), std::nullopt, std::nullopt, QStringLiteral("男"),
@@ -458,6 +534,44 @@ private Q_SLOTS:
     }
 
     // ---- the editor ----
+
+    // Enter saves, as in the other editors: a name typed and Enter is a contact.
+    void editorEnterSaves() {
+        World world;
+        frmNetworking editor;
+        bool stillOpen = false;
+        WhenEditorOpens answer([&stillOpen](frmNetworking* open) {
+            open->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(open));
+            open->Form()->txtName->setFocus();
+            Type(open->Form()->txtName, QStringLiteral("甲"));
+            QTest::keyClick(open->Form()->txtName, Qt::Key_Return);
+            stillOpen = open->isVisible();
+            if (stillOpen)
+                QTest::mouseClick(Button(open, "cmdCancel"), Qt::LeftButton);
+        });
+        QVERIFY(editor.Add());
+        QVERIFY(!stillOpen);
+        QCOMPARE(Field(editor.PersonID(), QStringLiteral("personName")), QStringLiteral("甲"));
+    }
+
+    // A save the database refuses says so, and the tags typed are not counted.
+    void editorFailedSaveCountsNoTags() {
+        World world;
+        QVERIFY(Execute(QStringLiteral("create trigger refuse before insert on bus_person "
+                                       "begin select raise(abort, 'full'); end")) >= 0);
+        frmNetworking editor;
+        WhenEditorOpens answer([](frmNetworking* open) {
+            open->Form()->txtTag->setText(QStringLiteral("a b"));
+            QTest::mouseClick(Button(open, "cmdOK"), Qt::LeftButton);
+            if (open->isVisible())
+                QTest::mouseClick(Button(open, "cmdCancel"), Qt::LeftButton);
+        });
+        QVERIFY(!editor.Add());
+        QCOMPARE(world.services.messageBox.shown.size(), 1);
+        QVERIFY(TagCounts().isEmpty());
+        QCOMPARE(PersonCount(), 0);
+    }
 
     void editorEmptySaveStoresDefaults() {
         World world;
@@ -652,7 +766,9 @@ private Q_SLOTS:
         QVERIFY(Execute(QStringLiteral("delete from bus_person")) == 3);
         world.services.messageBox.shown.clear();
         world.window->findChild<QAction*>(QStringLiteral("mnuImport"))->trigger();
-        QCOMPARE(world.services.messageBox.shown, QStringList{QStringLiteral("已导入 2 个联系人。")});
+        QCOMPARE(
+            world.services.messageBox.shown,
+            QStringList{QStringLiteral("导入完成：新增 2 个联系人，更新 0 个，跳过 0 个已有的联系人。")});
         QCOMPARE(Texts(world.Persons()), QStringList({"乙", "甲"})); // group A still selected, refilled
         QCOMPARE(TagCounts(), (QList<QPair<QString, QString>>{{"t", "2"}}));
         // Both dialogs list the vCard files, in the filter form Qt's dialogs read.
@@ -748,7 +864,9 @@ private Q_SLOTS:
             QVERIFY(release.ran);
         }
         QSqlDatabase::removeDatabase(QStringLiteral("writer"));
-        QCOMPARE(world.services.messageBox.shown, QStringList{QStringLiteral("已导入 2 个联系人。")});
+        QCOMPARE(
+            world.services.messageBox.shown,
+            QStringList{QStringLiteral("导入完成：新增 2 个联系人，更新 0 个，跳过 0 个已有的联系人。")});
         QCOMPARE(PersonCount(), 3);
         // Identifiers after the one the other writer stored.
         const auto ids =
@@ -832,6 +950,60 @@ private Q_SLOTS:
             [](frmNetworking* editor) { QTest::mouseClick(Button(editor, "cmdCancel"), Qt::LeftButton); });
         click("New");
         QVERIFY(add.ran);
+    }
+
+    // The toolbar's "联系人" drop-down imports a vCard file; the same file again adds nobody twice, and the
+    // summary says how many were added, updated and passed over.
+    void vCardFileImportedTwiceFromTheToolbar() {
+        World world;
+        QString error;
+        QVERIFY2(EnsureProgramFolder(&error), qPrintable(error));
+        frmMain main;
+        main.ShowWindow();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        world.fileDialog.chosen = TestDataPath(QStringLiteral("PhoneExportWithAndWithoutUid.vcf"));
+        auto* toolbar = main.findChild<QToolBar*>(QStringLiteral("tbrThis"));
+        auto* button = qobject_cast<QToolButton*>(
+            toolbar->widgetForAction(main.findChild<QAction*>(QStringLiteral("Networking"))));
+        QVERIFY(button);
+        const auto importFromTheMenu = [&] {
+            QStringList entries;
+            QTimer pick;
+            pick.setInterval(0);
+            QObject::connect(&pick, &QTimer::timeout, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                pick.stop();
+                for (QAction* action : menu->actions())
+                    entries.append(action->text());
+                QAction* import = menu->findChild<QAction*>(QStringLiteral("mnuImportContacts"));
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(import).center());
+            });
+            pick.start();
+            // The drop-down's arrow, at the button's right edge.
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 3, button->height() / 2));
+            return entries;
+        };
+        QCOMPARE(importFromTheMenu(), QStringList({QStringLiteral("导出联系人(vCard)..."),
+                                                   QStringLiteral("导入联系人(vCard)...")}));
+        QCOMPARE(
+            world.services.messageBox.shown,
+            QStringList{QStringLiteral("导入完成：新增 4 个联系人，更新 0 个，跳过 0 个已有的联系人。")});
+        QCOMPARE(PersonCount(), 4);
+        auto* list = main.findChild<frmNetworkingList*>();
+        QVERIFY(list && list->isVisible());
+
+        importFromTheMenu();
+        QCOMPARE(world.services.messageBox.shown.size(), 2);
+        QCOMPARE(world.services.messageBox.shown.last(),
+                 QStringLiteral("导入完成：新增 0 个联系人，更新 2 个，跳过 2 个已有的联系人。"));
+        QCOMPARE(PersonCount(), 4);
+        auto* persons = list->findChild<QTreeWidget*>(QStringLiteral("lvwPerson"));
+        World::Click(list->findChild<QTreeWidget*>(QStringLiteral("tvwSubjection")),
+                     list->findChild<QTreeWidget*>(QStringLiteral("tvwSubjection"))->topLevelItem(0));
+        QCOMPARE(persons->topLevelItemCount(), 4);
     }
 
     void contactListMenuOffersVCard() {
