@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Draws the reminder pop-ups, the countdown window, the About box, the reminder and category editors, the main
 # window at a first start, the memo, the settings dialog, the password prompt, the My Affairs window, the task
-# editor, the schedule grid and the contact windows under Xvfb into docs/*.png.
+# editor, the schedule grid, the contact windows and the contact search under Xvfb into docs/*.png.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 ./scripts/setup.sh

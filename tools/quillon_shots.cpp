@@ -309,7 +309,8 @@ bool ShootScheduleGrid(const QString& folder) {
     return ok;
 }
 
-// The contact list with a group chosen and a contact shown, and the editor on that contact.
+// The contact list with a group chosen and a contact shown, the search for a tag, and the editor on the
+// first contact.
 bool ShootContacts(const QString& folder) {
     const auto add = [](const QString& name, const QString& group, const QString& tags, const QString& mobile,
                         const QString& mail, const QDate& birthday) {
@@ -342,8 +343,9 @@ bool ShootContacts(const QString& folder) {
         QStringLiteral("13700137000"), QStringLiteral("wangfang@example.com"), QDate());
     add(QStringLiteral("陈静"), QStringLiteral("家人"), QStringLiteral("家人"), QStringLiteral("13600136000"),
         QStringLiteral("chenjing@example.com"), QDate(1962, 12, 3));
-    add(QStringLiteral("刘洋"), QStringLiteral("同学"), QStringLiteral("羽毛球 读书会"),
-        QStringLiteral("13500135000"), QStringLiteral("liuyang@example.com"), QDate(1986, 7, 21));
+    const QString liu =
+        add(QStringLiteral("刘洋"), QStringLiteral("同学"), QStringLiteral("羽毛球 读书会"),
+            QStringLiteral("13500135000"), QStringLiteral("liuyang@example.com"), QDate(1986, 7, 21));
 
     auto* list = new frmNetworkingList;
     list->resize(820, 620);
@@ -359,6 +361,15 @@ bool ShootContacts(const QString& folder) {
     persons->setCurrentItem(persons->findItems(QStringLiteral("张伟"), Qt::MatchExactly).constFirst());
     list->ShowPerson(shown);
     bool ok = Save(list, folder + QStringLiteral("/contact_list.png"));
+
+    // "搜索" with a tag typed: the contacts of every group that carry it.
+    auto* search = list->findChild<QLineEdit*>(QStringLiteral("txtSearch"));
+    search->setFocus();
+    search->setText(QStringLiteral("羽毛球"));
+    persons->setCurrentItem(persons->findItems(QStringLiteral("刘洋"), Qt::MatchExactly).constFirst());
+    list->ShowPerson(liu);
+    ok &= Save(list, folder + QStringLiteral("/contact_search.png"));
+    search->clear();
 
     frmNetworking editor;
     QTimer::singleShot(0, &editor, [&] {
