@@ -147,6 +147,11 @@ frmNetworkingList::frmNetworkingList(QWidget* parent) : QWidget(parent) {
     lvwPerson->setColumnWidth(2, digit * 20);
     lvwPerson->setColumnWidth(3, digit * 12);
     lvwPerson->setContextMenuPolicy(Qt::CustomContextMenu);
+    // On a low screen the detail pane scrolls rather than squeeze the list under the search box: it keeps
+    // room for its header, a few rows and a scroll bar.
+    lvwPerson->setMinimumHeight(lvwPerson->header()->sizeHint().height() + fontMetrics().height() * 4 +
+                                lvwPerson->horizontalScrollBar()->sizeHint().height() +
+                                2 * lvwPerson->frameWidth());
     top->addWidget(tabGroups);
     top->addWidget(persons);
     top->setStretchFactor(1, 1);

@@ -555,8 +555,8 @@ private Q_SLOTS:
             {"frmNetworking", "cmdOK", space, "saved"},
             {"frmNetworking", "cmdCancel", enter, "closed"},
             {"frmNetworking", "cmdCancel", space, "closed"},
-            // The detail boxes move on with Enter; the tag box has no such action and confirms.
-            {"frmNetworking", "txtName", enter, "open"},
+            // Enter saves from every one-line box, as in the other editors.
+            {"frmNetworking", "txtName", enter, "saved"},
             {"frmNetworking", "txtTag", enter, "saved"},
             {"frmNetworking", "txtAddress", enter, "new line"},
             {"frmNetworking", "txtName", escape, "closed"},
