@@ -225,7 +225,7 @@ bool cPerson::DeletePerson(const QString& id, QString* error) const {
     Transaction transaction;
     QSqlError sqlError;
     if (!transaction.IsOpen() ||
-        Execute(QStringLiteral("delete from tPersonCard where personID = ?"), {id}, &sqlError) < 0 ||
+        Execute(QStringLiteral("delete from tContactUid where personID = ?"), {id}, &sqlError) < 0 ||
         Execute(QStringLiteral("delete from bus_person where personID = ?"), {id}, &sqlError) < 0) {
         SetError(error, ErrorText(sqlError.isValid() ? sqlError : gConn().lastError()));
         return false;
@@ -272,7 +272,7 @@ std::optional<QList<cPersonFields>> cPerson::PersonsForExport(const QStringList&
     }
     QSqlError sqlError;
     const std::optional<RecordSet> cards =
-        Select(QStringLiteral("select personID, UID from tPersonCard"), {}, &sqlError);
+        Select(QStringLiteral("select personID, UID from tContactUid"), {}, &sqlError);
     if (!cards) {
         SetError(error, ErrorText(sqlError));
         return std::nullopt;
@@ -308,7 +308,7 @@ std::optional<QList<cPersonFields>> cPerson::PersonsForExport(const QStringList&
         QString uid = uids.value(id);
         if (uid.isEmpty()) {
             uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            if (Execute(QStringLiteral("insert into tPersonCard (UID, personID) values (?, ?)"), {uid, id},
+            if (Execute(QStringLiteral("insert into tContactUid (UID, personID) values (?, ?)"), {uid, id},
                         &sqlError) < 0) {
                 SetError(error, ErrorText(sqlError));
                 return std::nullopt;

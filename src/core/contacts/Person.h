@@ -42,7 +42,7 @@ struct cPersonFields {
     QString compostcode;
     QString comcountry;
     QString memorandum;
-    // The vCard UID the contact is known by (table tPersonCard, not a column of bus_person): set when it is
+    // The vCard UID the contact is known by (table tContactUid, not a column of bus_person): set when it is
     // read from a card or handed out for an export; the empty text otherwise.
     QString uid;
 };

@@ -874,10 +874,10 @@ void Store(QList<cPersonFields>& contacts, const ImportProgress& progress, VCard
     sqlite3_stmt* known = connection.Prepare(QStringLiteral(
         "insert into bus_tag (tag_name, tag_count) values (?, 1) on conflict (tag_name) do nothing"));
     sqlite3_stmt* byUid = connection.Prepare(
-        QStringLiteral("select c.personID from tPersonCard c join bus_person p on p.personID = c.personID "
+        QStringLiteral("select c.personID from tContactUid c join bus_person p on p.personID = c.personID "
                        "where c.UID = ?"));
     sqlite3_stmt* link = connection.Prepare(
-        QStringLiteral("insert or replace into tPersonCard (UID, personID) values (?, ?)"));
+        QStringLiteral("insert or replace into tContactUid (UID, personID) values (?, ?)"));
     sqlite3_stmt* byName = connection.Prepare(
         QStringLiteral("select mobilePhone, fixedPhone, comfixedPhone, commobilePhone, EMail, comEMail "
                        "from bus_person where personName = ?"));

@@ -62,7 +62,7 @@ struct VCardImportResult {
     bool canceled = false; // the progress asked to stop: nothing was imported
 };
 // Stores every readable card of the file, in one transaction: either all of them are stored or none. A card
-// whose UID a contact is known by (tPersonCard) rewrites that contact (its group and, when the card has
+// whose UID a contact is known by (tContactUid) rewrites that contact (its group and, when the card has
 // none, its birthday and tags stay; a new tag is counted once, as the editor counts an existing contact's);
 // a card without UID whose name and a phone or a mail are a stored contact's is passed over (`known`);
 // every other card is a new contact with an identifier larger than every stored one, its tags counted as

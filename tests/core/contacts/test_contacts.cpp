@@ -364,8 +364,8 @@ private Q_SLOTS:
         QCOMPARE(listed->size(), 1);
         QCOMPARE(listed->first().uid, first->at(0).uid);
         QVERIFY(cPerson().DeletePerson(a));
-        QCOMPARE(Select(QStringLiteral("select personID from tPersonCard"))->RecordCount(), 1);
-        QCOMPARE(Select(QStringLiteral("select personID from tPersonCard"))->rows.first().value(0).toString(),
+        QCOMPARE(Select(QStringLiteral("select personID from tContactUid"))->RecordCount(), 1);
+        QCOMPARE(Select(QStringLiteral("select personID from tContactUid"))->rows.first().value(0).toString(),
                  b);
     }
 
