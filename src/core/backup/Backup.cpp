@@ -24,12 +24,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +46,12 @@ const QString kRemoveMark = QStringLiteral("-");
 
 QString Native(const QString& path) {
     return QDir::toNativeSeparators(path);
+}
+
+// The name part of a backup: the bare date for a day's first copy, "_02" to "_99" after it for the others.
+QString BackupTag(const QDate& day, int number) {
+    const QString date = day.toString(kDateFormat);
+    return number <= 1 ? date : date + QStringLiteral("_%1").arg(number, 2, 10, QLatin1Char('0'));
 }
 
 QString DatabaseCopy(const QString& folder, const QString& tag) {
@@ -245,29 +253,51 @@ bool CopyDatabase(const QString& to, QString* error) {
     }
 }
 
-// Every day that has a database copy, newest first.
-QList<QDate> BackupDays() {
-    static const QRegularExpression pattern(QStringLiteral("^dat-(\\d{4}-\\d{2}-\\d{2})\\.db$"));
-    QList<QDate> days;
+struct BackupCopy {
+    QDate date;
+    int number = 1;
+    bool operator>(const BackupCopy& other) const {
+        return std::pair(date.toJulianDay(), number) > std::pair(other.date.toJulianDay(), other.number);
+    }
+};
+
+// Every backup that has a database copy, newest first.
+QList<BackupCopy> BackupCopies() {
+    static const QRegularExpression pattern(
+        QStringLiteral("^dat-(\\d{4}-\\d{2}-\\d{2})(?:_(\\d{2}))?\\.db$"));
+    QList<BackupCopy> copies;
     const QStringList names = QDir(BackupFolder()).entryList({QStringLiteral("dat-*.db")}, QDir::Files);
     for (const QString& name : names) {
         const QRegularExpressionMatch match = pattern.match(name);
         if (!match.hasMatch())
             continue;
         const QDate day = QDate::fromString(match.captured(1), kDateFormat);
-        if (day.isValid())
-            days.append(day);
+        const int number = match.captured(2).isEmpty() ? 1 : match.captured(2).toInt();
+        // "_00" and "_01" are no names of ours: the day's first copy has the bare date.
+        if (day.isValid() && number >= 1 && (match.captured(2).isEmpty() || number >= 2))
+            copies.append({day, number});
     }
-    std::sort(days.begin(), days.end(), std::greater<>());
-    return days;
+    std::sort(copies.begin(), copies.end(), std::greater<>());
+    return copies;
 }
 
+// Keeps the newest seven days, each with all its copies.
 void RemoveOldBackups() {
     const QString folder = BackupFolder();
-    const QList<QDate> days = BackupDays();
-    for (qsizetype i = kBackupDaysKept; i < days.size(); ++i) {
-        const QString tag = days[i].toString(kDateFormat);
-        // The database last: while it is there, the day still counts as a backup.
+    const QList<BackupCopy> copies = BackupCopies();
+    QList<QDate> days;
+    for (const BackupCopy& copy : copies) {
+        if (days.isEmpty() || days.last() != copy.date)
+            days.append(copy.date);
+    }
+    if (days.size() <= kBackupDaysKept)
+        return;
+    const QDate oldestKept = days[kBackupDaysKept - 1];
+    for (const BackupCopy& copy : copies) {
+        if (copy.date >= oldestKept)
+            continue;
+        const QString tag = BackupTag(copy.date, copy.number);
+        // The database last: while it is there, the copy still counts as a backup.
         QFile::remove(NoteCopy(folder, tag));
         QFile::remove(IniCopy(folder, tag));
         QFile::remove(DatabaseCopy(folder, tag));
@@ -283,7 +313,8 @@ void CleanBackupFolder() {
     static const QRegularExpression saveCopy(
         QStringLiteral("^(Note|config)-.+\\.(dat|ini)\\.[A-Za-z0-9]{6}$"));
     static const QRegularExpression companion(
-        QStringLiteral("^(?:Note-(\\d{4}-\\d{2}-\\d{2})\\.dat|config-(\\d{4}-\\d{2}-\\d{2})\\.ini)$"));
+        QStringLiteral("^(?:Note-(\\d{4}-\\d{2}-\\d{2}(?:_\\d{2})?)\\.dat|config-(\\d{4}-\\d{2}-\\d{2}(?:_"
+                       "\\d{2})?)\\.ini)$"));
     const QString folder = BackupFolder();
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
@@ -345,6 +376,33 @@ private:
     QString name_;
     QString error_;
 };
+
+const std::array<QString, 3> kCountedTables = {QStringLiteral("tRemind"), QStringLiteral("tTask"),
+                                               QStringLiteral("bus_person")};
+
+// A copy's size and counts, with the reason when it cannot be read.
+BackupInfo ReadBackupInfo(const QString& databasePath) {
+    BackupInfo info;
+    info.databasePath = databasePath;
+    info.size = QFileInfo(databasePath).size();
+    const ReadOnlyDatabase db(databasePath);
+    if (!db.IsOpen()) {
+        info.problem = db.OpenError();
+        return info;
+    }
+    for (auto [table, count] :
+         {std::pair{kCountedTables[0], &info.reminders}, std::pair{kCountedTables[1], &info.tasks},
+          std::pair{kCountedTables[2], &info.contacts}}) {
+        const std::optional<QVariantList> rows =
+            db.Column(QStringLiteral("select count(*) from %1").arg(table), &info.problem);
+        if (!rows || rows->isEmpty())
+            break;
+        *count = rows->first().toLongLong();
+    }
+    return info;
+}
+
+const QString kKeptPrefix = QStringLiteral("before-restore-");
 
 struct StagedFile {
     QString staged; // kRemoveMark when the target is to be removed
@@ -412,11 +470,13 @@ void RemoveStagedFiles() {
     }
 }
 
+const QString kStampFormat = QStringLiteral("yyyyMMdd-HHmmss");
+
 QString RestoreStamp() {
     const QString folder = BackupFolder();
-    const QString base = Now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = Now().toString(kStampFormat);
     QString stamp = base;
-    for (int n = 2; QFileInfo::exists(DatabaseCopy(folder, QStringLiteral("before-restore-") + stamp)); ++n)
+    for (int n = 2; QFileInfo::exists(DatabaseCopy(folder, kKeptPrefix + stamp)); ++n)
         stamp = base + QStringLiteral("-%1").arg(n);
     return stamp;
 }
@@ -672,28 +732,68 @@ void CancelDailyBackup() {
     Stepped().reset();
 }
 
+DataCounts CurrentCounts() {
+    DataCounts counts;
+    for (auto [table, count] :
+         {std::pair{kCountedTables[0], &counts.reminders}, std::pair{kCountedTables[1], &counts.tasks},
+          std::pair{kCountedTables[2], &counts.contacts}}) {
+        QSqlQuery query(gConn());
+        if (query.exec(QStringLiteral("select count(*) from %1").arg(table)) && query.next())
+            *count = query.value(0).toLongLong();
+    }
+    return counts;
+}
+
+std::optional<BackupInfo> MakeBackupNow(QString* error) {
+    const QDate day = Now().date();
+    if (!day.isValid()) {
+        SetError(error, QStringLiteral("备份的日期无效。"));
+        return std::nullopt;
+    }
+    // One backup at a time in the folder: one still being made in steps is finished first.
+    if (Stepped() && Stepped()->Running())
+        Stepped()->Finish();
+    if (!EnsureBackupFolder(error))
+        return std::nullopt;
+    CleanBackupFolder();
+    // After the day's newest copy, even when the user removed some in between: the names keep their order.
+    int number = 1;
+    for (const BackupCopy& copy : BackupCopies()) {
+        if (copy.date == day) {
+            number = copy.number + 1;
+            break;
+        }
+    }
+    if (number > kBackupsPerDay) {
+        SetError(error, QStringLiteral("今天已经有 %1 份备份，请先删除备份文件夹 %2 中今天的一些备份。")
+                            .arg(kBackupsPerDay)
+                            .arg(Native(BackupFolder())));
+        return std::nullopt;
+    }
+    const QString folder = BackupFolder();
+    const QString tag = BackupTag(day, number);
+    // The companions first and the database last, so a copy with its database is complete.
+    if (!CopyOrRemove(NoteFilePath(), NoteCopy(folder, tag), error) ||
+        !CopyOrRemove(IniFilePath(), IniCopy(folder, tag), error) ||
+        !CopyDatabase(DatabaseCopy(folder, tag), error)) {
+        QFile::remove(NoteCopy(folder, tag));
+        QFile::remove(IniCopy(folder, tag));
+        return std::nullopt;
+    }
+    RemoveOldBackups();
+    BackupInfo info = ReadBackupInfo(DatabaseCopy(folder, tag));
+    info.date = day;
+    info.number = number;
+    return info;
+}
+
 QList<BackupInfo> ListBackups() {
     QList<BackupInfo> backups;
     const QString folder = BackupFolder();
-    for (const QDate& day : BackupDays()) {
-        BackupInfo info;
-        info.date = day;
-        info.databasePath = DatabaseCopy(folder, day.toString(kDateFormat));
-        info.size = QFileInfo(info.databasePath).size();
-        const ReadOnlyDatabase db(info.databasePath);
-        if (!db.IsOpen()) {
-            info.problem = db.OpenError();
-        } else {
-            for (auto [table, count] : {std::pair{QStringLiteral("tRemind"), &info.reminders},
-                                        std::pair{QStringLiteral("tTask"), &info.tasks},
-                                        std::pair{QStringLiteral("bus_person"), &info.contacts}}) {
-                const std::optional<QVariantList> rows =
-                    db.Column(QStringLiteral("select count(*) from %1").arg(table), &info.problem);
-                if (!rows || rows->isEmpty())
-                    break;
-                *count = rows->first().toLongLong();
-            }
-        }
+    for (const BackupCopy& copy : BackupCopies()) {
+        BackupInfo info = ReadBackupInfo(DatabaseCopy(folder, BackupTag(copy.date, copy.number)));
+        info.date = copy.date;
+        info.number = copy.number;
         backups.append(info);
     }
     return backups;
@@ -755,9 +855,9 @@ bool CheckBackup(const QString& databasePath, QString* error) {
     return true;
 }
 
-bool RestoreBackup(const QDate& day, QString* error) {
+// Replaces the data with the backup set named `tag` in the backup folder (see RestoreBackup).
+static bool RestoreSet(const QString& tag, QString* error) {
     const QString folder = BackupFolder();
-    const QString tag = day.toString(kDateFormat);
     const QString backup = DatabaseCopy(folder, tag);
     if (!CheckBackup(backup, error))
         return false;
@@ -772,7 +872,7 @@ bool RestoreBackup(const QDate& day, QString* error) {
         return false;
 
     // 1. The present files, kept where the user can find them.
-    const QString kept = QStringLiteral("before-restore-") + RestoreStamp();
+    const QString kept = kKeptPrefix + RestoreStamp();
     if (!CopyOrRemove(NoteFilePath(), NoteCopy(folder, kept), error) ||
         !CopyOrRemove(IniFilePath(), IniCopy(folder, kept), error) ||
         !CopyDatabase(DatabaseCopy(folder, kept), error))
@@ -825,6 +925,64 @@ bool RestoreBackup(const QDate& day, QString* error) {
         return false;
     }
     return true;
+}
+
+bool RestoreBackup(const QDate& day, QString* error) {
+    return RestoreBackup(day, 1, error);
+}
+
+bool RestoreBackup(const QDate& day, int number, QString* error) {
+    if (!day.isValid() || number < 1 || number > kBackupsPerDay) {
+        SetError(error, QStringLiteral("没有这样的备份。"));
+        return false;
+    }
+    return RestoreSet(BackupTag(day, number), error);
+}
+
+namespace {
+// The tag of the copy the newest restore kept, and when that restore was made.
+std::optional<std::pair<QString, QDateTime>> LastKeptTag() {
+    static const QRegularExpression pattern(
+        QStringLiteral("^dat-before-restore-(\\d{8}-\\d{6})(?:-(\\d+))?\\.db$"));
+    std::optional<std::tuple<QDateTime, int, QString>> newest;
+    const QStringList names =
+        QDir(BackupFolder()).entryList({QStringLiteral("dat-before-restore-*.db")}, QDir::Files);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (!match.hasMatch())
+            continue;
+        const QDateTime when = QDateTime::fromString(match.captured(1), kStampFormat);
+        // A second restore within the same second is numbered from 2 on.
+        const int number = match.captured(2).isEmpty() ? 1 : match.captured(2).toInt();
+        const QString tag = name.mid(4, name.size() - 4 - 3);
+        if (when.isValid() &&
+            (!newest || std::tie(when, number) > std::tie(std::get<0>(*newest), std::get<1>(*newest))))
+            newest = std::tuple{when, number, tag};
+    }
+    if (!newest)
+        return std::nullopt;
+    return std::pair{std::get<2>(*newest), std::get<0>(*newest)};
+}
+} // namespace
+
+std::optional<BackupInfo> LastRestoreKept() {
+    const std::optional<std::pair<QString, QDateTime>> kept = LastKeptTag();
+    if (!kept)
+        return std::nullopt;
+    BackupInfo info = ReadBackupInfo(DatabaseCopy(BackupFolder(), kept->first));
+    info.date = kept->second.date();
+    info.number = 0;
+    info.keptAt = kept->second;
+    return info;
+}
+
+bool UndoLastRestore(QString* error) {
+    const std::optional<std::pair<QString, QDateTime>> kept = LastKeptTag();
+    if (!kept) {
+        SetError(error, QStringLiteral("没有可以撤销的恢复。"));
+        return false;
+    }
+    return RestoreSet(kept->first, error);
 }
 
 bool FinishInterruptedRestore(QString* error) {

@@ -1,16 +1,23 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
 #include <optional>
 
-// One day's backup in <data folder>/backup: dat-yyyy-MM-dd.db, with Note-yyyy-MM-dd.dat and
-// config-yyyy-MM-dd.ini beside it when the program had those files that day. The database is written
-// last, so its presence means the day's set is complete.
+// One backup in <data folder>/backup: dat-yyyy-MM-dd.db, with Note-yyyy-MM-dd.dat and
+// config-yyyy-MM-dd.ini beside it when the program had those files then. The database is written last,
+// so its presence means the set is complete. A day's first backup (the daily one, or the first made by
+// hand) carries the bare date; the further ones made by hand that day carry "_02" to "_99" after it
+// (dat-yyyy-MM-dd_02.db), so that the names sort by the time they were made, in byte order as in a file
+// manager, and the bare names stay those of the daily backups.
 struct BackupInfo {
     QDate date;
+    int number = 1; // 1 for the bare date, 2 to kBackupsPerDay for "_02" to "_99"
+    // Valid for the copy a restore kept of what it replaced: when that restore was made.
+    QDateTime keptAt;
     QString databasePath;
     qint64 size = 0; // bytes of the database copy
     // Counts read from the copy itself; -1 when the copy cannot be read (see `problem`).
@@ -20,8 +27,20 @@ struct BackupInfo {
     QString problem;
 };
 
-// How many days of backups are kept: the newest seven, whatever their dates.
+// How many days of backups are kept: the newest seven, whatever their dates, each with every copy made
+// that day; a backup made by hand never pushes out another day's.
 inline constexpr int kBackupDaysKept = 7;
+// The most backups one day holds: the daily one and those made by hand.
+inline constexpr int kBackupsPerDay = 99;
+
+// How many reminders, tasks and contacts a database holds; -1 where it cannot be read.
+struct DataCounts {
+    qint64 reminders = -1;
+    qint64 tasks = -1;
+    qint64 contacts = -1;
+};
+// The open database's counts.
+DataCounts CurrentCounts();
 
 // The folder that holds the backups and the copies a restore keeps of the files it replaced.
 QString BackupFolder();
@@ -48,7 +67,12 @@ bool DailyBackupRunning();
 // place first. Closing the connection does the same.
 void CancelDailyBackup();
 
-// Every day's backup, newest first, with its size and counts.
+// A backup now, "立即备份": the day's first one under the bare date when there is none yet, else the next
+// number of the day. Made at once as MakeDailyBackup makes it (a backup being made in steps is finished
+// first, older days beyond seven are removed); the copy made, with its counts, or none with the reason.
+std::optional<BackupInfo> MakeBackupNow(QString* error = nullptr);
+
+// Every backup, newest first (by day, then by number), with its size and counts.
 QList<BackupInfo> ListBackups();
 
 // Checks a backup before anything is replaced: the whole file passes SQLite's integrity check, its
@@ -64,6 +88,14 @@ bool CheckBackup(const QString& databasePath, QString* error = nullptr);
 // start. Afterwards the database is reopened. Only the files are restored: the caller reloads what the
 // program holds of them (today's list, the to-do list, the settings, the open windows).
 bool RestoreBackup(const QDate& day, QString* error = nullptr);
+// The same for `day`'s backup with that number (1 is the bare date).
+bool RestoreBackup(const QDate& day, int number, QString* error = nullptr);
+
+// The copy the newest restore kept of the files it replaced, with its counts; none when no restore kept one.
+std::optional<BackupInfo> LastRestoreKept();
+// "撤销上次恢复": puts back the copy the newest restore kept, as a restore does (checked first, swapped as
+// one, crash-safe), keeping in turn what it replaces, so an undo can itself be undone.
+bool UndoLastRestore(QString* error = nullptr);
 
 // Carries out a restore that a crash interrupted after its journal was written, and removes the staged
 // files of one interrupted before it. Runs before the database is opened. True when nothing was left

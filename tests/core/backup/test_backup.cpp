@@ -111,6 +111,150 @@ private Q_SLOTS:
         QCOMPARE(files, expected);
     }
 
+    // "立即备份" twice a day and more: the first copy of a day has the bare date, the daily backup then
+    // makes none of its own, and the further ones are numbered so the names sort in the order made, up to
+    // the next day's.
+    void backupNowNumbersTheDaysFurtherCopiesInTheOrderMade() {
+        TestServices services;
+        services.clock.now = QDateTime(kDay, QTime(9, 0));
+        QVERIFY(services.OpenDatabase());
+        QVERIFY(Write(NoteFilePath(), "note\r\n"));
+        QVERIFY(WriteIni(QStringLiteral("Key"), QStringLiteral("value")));
+        QString error;
+        std::optional<BackupInfo> made = MakeBackupNow(&error);
+        QVERIFY2(made, qPrintable(error));
+        QCOMPARE(made->date, kDay);
+        QCOMPARE(made->number, 1);
+        QCOMPARE(made->databasePath, BackupFolder() + QStringLiteral("/dat-2009-03-15.db"));
+        QCOMPARE(made->reminders, 0);
+        const QByteArray first = Bytes(made->databasePath);
+        QVERIFY(MakeDailyBackup(kDay));
+        QCOMPARE(Bytes(made->databasePath), first);
+
+        QStringList expected = {QStringLiteral("dat-2009-03-15.db")};
+        for (int n = 2; n <= 11; ++n) {
+            QVERIFY(AddRemind(QStringLiteral("r%1").arg(n), kDay, QStringLiteral("提醒")));
+            made = MakeBackupNow(&error);
+            QVERIFY2(made, qPrintable(error));
+            QCOMPARE(made->number, n);
+            QCOMPARE(made->reminders, n - 1);
+            expected << QStringLiteral("dat-2009-03-15_%1.db").arg(n, 2, 10, QLatin1Char('0'));
+        }
+        QVERIFY(MakeDailyBackup(kDay.addDays(1)));
+        expected << QStringLiteral("dat-2009-03-16.db");
+        QCOMPARE(QDir(BackupFolder()).entryList({QStringLiteral("dat-*")}, QDir::Files, QDir::Name),
+                 expected);
+        // The companions carry the same name.
+        QCOMPARE(Bytes(BackupFolder() + QStringLiteral("/Note-2009-03-15_11.dat")), QByteArray("note\r\n"));
+        QVERIFY(QFile::exists(BackupFolder() + QStringLiteral("/config-2009-03-15_02.ini")));
+
+        // Newest first; each one restores its own data.
+        const QList<BackupInfo> list = ListBackups();
+        QCOMPARE(list.size(), 12);
+        QCOMPARE(list[0].date, kDay.addDays(1));
+        QCOMPARE(list[1].number, 11);
+        QCOMPARE(list[10].number, 2);
+        QCOMPARE(list[11].number, 1);
+        QVERIFY2(RestoreBackup(kDay, 3, &error), qPrintable(error));
+        QCOMPARE(CountOf(QStringLiteral("tRemind")), 2);
+        QVERIFY2(RestoreBackup(kDay, &error), qPrintable(error));
+        QCOMPARE(CountOf(QStringLiteral("tRemind")), 0);
+        QVERIFY(!RestoreBackup(kDay, 12, &error));
+        QVERIFY2(error.contains(QStringLiteral("dat-2009-03-15_12.db")), qPrintable(error));
+    }
+
+    void aNinetyNinthCopyOfTheDayIsTheLast() {
+        TestServices services;
+        services.clock.now = QDateTime(kDay, QTime(9, 0));
+        QVERIFY(services.OpenDatabase());
+        QVERIFY(MakeDailyBackup(kDay));
+        QVERIFY(QFile::copy(BackupFolder() + QStringLiteral("/dat-2009-03-15.db"),
+                            BackupFolder() + QStringLiteral("/dat-2009-03-15_99.db")));
+        const QStringList before = BackupFiles();
+        QString error;
+        QVERIFY(!MakeBackupNow(&error));
+        QVERIFY2(error.contains(QStringLiteral("99")), qPrintable(error));
+        QCOMPARE(BackupFiles(), before);
+    }
+
+    // Copies made by hand never push out another day: the newest seven days stay, each with all its copies,
+    // and a day that goes takes all of its copies with it.
+    void sevenDaysAreKeptWithAllTheirCopies() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        QVERIFY(Write(NoteFilePath(), "note\r\n"));
+        services.clock.now = QDateTime(kDay, QTime(9, 0));
+        QVERIFY(MakeBackupNow());
+        QVERIFY(MakeBackupNow());
+        for (int i = 1; i <= 6; ++i)
+            QVERIFY(MakeDailyBackup(kDay.addDays(i)));
+        services.clock.now = QDateTime(kDay.addDays(6), QTime(18, 0));
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(MakeBackupNow());
+        QList<BackupInfo> list = ListBackups();
+        QCOMPARE(list.size(), 2 + 6 + 5);
+        QCOMPARE(list.last().date, kDay);
+
+        QVERIFY(MakeDailyBackup(kDay.addDays(7)));
+        list = ListBackups();
+        QCOMPARE(list.size(), 6 + 5 + 1);
+        QCOMPARE(list.last().date, kDay.addDays(1));
+        const QStringList gone =
+            QDir(BackupFolder()).entryList({QStringLiteral("*2009-03-15*")}, QDir::Files);
+        QVERIFY2(gone.isEmpty(), qPrintable(gone.join(QLatin1Char(' '))));
+    }
+
+    // "撤销上次恢复" puts back what the newest restore replaced, and keeps in turn what it replaces: undone
+    // twice within the same second, the restored data is back.
+    void undoPutsBackWhatTheLastRestoreReplaced() {
+        TestServices services;
+        services.clock.now = QDateTime(kDay, QTime(9, 0));
+        QVERIFY(services.OpenDatabase());
+        QString error;
+        QVERIFY(!LastRestoreKept());
+        QVERIFY(!UndoLastRestore(&error));
+        QCOMPARE(error, QStringLiteral("没有可以撤销的恢复。"));
+
+        QVERIFY(Write(NoteFilePath(), "backup note\r\n"));
+        QVERIFY(MakeDailyBackup(kDay));
+        QVERIFY(AddRemind(QStringLiteral("a"), kDay, QStringLiteral("一")));
+        QVERIFY(AddRemind(QStringLiteral("b"), kDay, QStringLiteral("二")));
+        QVERIFY(Write(NoteFilePath(), "present note\r\n"));
+
+        services.clock.now = QDateTime(kDay, QTime(15, 4, 5));
+        QVERIFY2(RestoreBackup(kDay, &error), qPrintable(error));
+        QCOMPARE(CountOf(QStringLiteral("tRemind")), 0);
+        const std::optional<BackupInfo> kept = LastRestoreKept();
+        QVERIFY(kept);
+        QCOMPARE(kept->keptAt, QDateTime(kDay, QTime(15, 4, 5)));
+        QCOMPARE(kept->reminders, 2);
+
+        QVERIFY2(UndoLastRestore(&error), qPrintable(error));
+        QCOMPARE(CountOf(QStringLiteral("tRemind")), 2);
+        QCOMPARE(Bytes(NoteFilePath()), QByteArray("present note\r\n"));
+        QCOMPARE(LastRestoreKept()->reminders, 0);
+
+        QVERIFY2(UndoLastRestore(&error), qPrintable(error));
+        QCOMPARE(CountOf(QStringLiteral("tRemind")), 0);
+        QCOMPARE(Bytes(NoteFilePath()), QByteArray("backup note\r\n"));
+        // The kept copies are no backups of their own.
+        QCOMPARE(ListBackups().size(), 1);
+    }
+
+    void aDamagedKeptCopyIsNotPutBack() {
+        TestServices services;
+        services.clock.now = QDateTime(kDay, QTime(9, 0));
+        QVERIFY(services.OpenDatabase());
+        QVERIFY(MakeDailyBackup(kDay));
+        QVERIFY(AddRemind(QStringLiteral("a"), kDay, QStringLiteral("一")));
+        QString error;
+        QVERIFY2(RestoreBackup(kDay, &error), qPrintable(error));
+        QVERIFY(Write(LastRestoreKept()->databasePath, "not a database"));
+        QVERIFY(!UndoLastRestore(&error));
+        QVERIFY2(error.contains(QStringLiteral("dat-before-restore-20090315-090000.db")), qPrintable(error));
+        QCOMPARE(CountOf(QStringLiteral("tRemind")), 0);
+    }
+
     void aMissingNoteFileIsNoFailureAndLeavesNoCompanion() {
         TestServices services;
         QVERIFY(services.OpenDatabase());
@@ -436,6 +580,8 @@ private Q_SLOTS:
             {"part of a copy kept by a restore", {"dat-before-restore-20090314-101010.db.part"}},
             {"a companion's save cut short", {"Note-2009-03-14.dat.Ab12Cd", "config-2009-03-14.ini.x9Y8z7"}},
             {"companions without their database", {"Note-2009-03-03.dat", "config-2009-03-03.ini"}},
+            {"companions of a numbered copy without its database",
+             {"Note-2009-03-14_02.dat", "config-2009-03-14_02.ini"}},
             {"an eighth day", {"dat-2009-03-01.db", "Note-2009-03-01.dat", "config-2009-03-01.ini"}},
         };
         for (const auto& [name, files] : rows) {
