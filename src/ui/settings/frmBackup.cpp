@@ -15,8 +15,27 @@
 namespace {
 enum Column { ColDate, ColSize, ColReminders, ColTasks, ColContacts };
 
+enum Role { DateRole = Qt::UserRole, NumberRole, CountRole };
+
 QString CountText(qint64 count) {
     return count < 0 ? QStringLiteral("—") : QString::number(count);
+}
+
+// "提醒 120、任务 8、联系人 35"
+QString CountsText(qint64 reminders, qint64 tasks, qint64 contacts) {
+    return QStringLiteral("提醒 %1、任务 %2、联系人 %3")
+        .arg(CountText(reminders), CountText(tasks), CountText(contacts));
+}
+
+QString NowText() {
+    const DataCounts now = CurrentCounts();
+    return QStringLiteral("当前：") + CountsText(now.reminders, now.tasks, now.contacts);
+}
+
+// "2009-03-15" for a day's first backup, "2009-03-15 (2)" for the further ones made by hand.
+QString BackupName(const QDate& day, int number) {
+    const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
+    return number <= 1 ? date : QStringLiteral("%1 (%2)").arg(date).arg(number);
 }
 } // namespace
 
@@ -24,6 +43,9 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("备份与恢复"));
     setWindowIcon(QIcon::fromTheme(QStringLiteral("document-save"), QIcon(QStringLiteral(":/quillon.svg"))));
+
+    // A dialog of the settings window: modal to it alone, so a reminder popping up meanwhile is answered.
+    setWindowModality(Qt::WindowModal);
 
     lblBackup = new QLabel(QStringLiteral("每日备份(&B)："), this);
     lblBackup->setObjectName(QStringLiteral("lblBackup"));
@@ -44,27 +66,39 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent) {
     lblHint = new QLabel(this);
     lblHint->setObjectName(QStringLiteral("lblHint"));
     lblHint->setWordWrap(true);
-    lblHint->setText(
-        QStringLiteral("Quillon 每天自动备份一次，保留最近七天。恢复前，现在的数据会另存在 %1 中。")
-            .arg(QDir::toNativeSeparators(BackupFolder())));
+    lblHint->setText(QStringLiteral("Quillon 每天自动备份一次，保留最近七天；\"立即备份\"随时再备份一份。"
+                                    "恢复前，现在的数据会另存在 %1 中，\"撤销上次恢复\"可以放回。")
+                         .arg(QDir::toNativeSeparators(BackupFolder())));
     lblHint->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    cmdBackupNow = new QPushButton(QStringLiteral("立即备份(&N)"), this);
+    cmdBackupNow->setObjectName(QStringLiteral("cmdBackupNow"));
+    cmdBackupNow->setIcon(QIcon::fromTheme(QStringLiteral("document-save")));
+    cmdBackupNow->setAutoDefault(false);
     cmdRestore = new QPushButton(QStringLiteral("恢复(&R)"), this);
     cmdRestore->setObjectName(QStringLiteral("cmdRestore"));
     cmdRestore->setIcon(QIcon::fromTheme(QStringLiteral("document-revert")));
     cmdRestore->setAutoDefault(false);
+    cmdUndo = new QPushButton(QStringLiteral("撤销上次恢复(&U)"), this);
+    cmdUndo->setObjectName(QStringLiteral("cmdUndo"));
+    cmdUndo->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
+    cmdUndo->setAutoDefault(false);
     cmdClose = new QPushButton(QStringLiteral("关闭"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setAutoDefault(false);
 
+    connect(cmdBackupNow, &QPushButton::clicked, this, &frmBackup::BackupNow);
     connect(cmdRestore, &QPushButton::clicked, this, &frmBackup::RestoreSelected);
+    connect(cmdUndo, &QPushButton::clicked, this, &frmBackup::UndoRestore);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(lvwBackup, &QTreeWidget::itemSelectionChanged, this, &frmBackup::UpdateButtons);
     connect(lvwBackup, &QTreeWidget::itemActivated, this, [this] { RestoreSelected(); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
+    buttons->addWidget(cmdBackupNow);
     buttons->addWidget(cmdRestore);
+    buttons->addWidget(cmdUndo);
     buttons->addWidget(cmdClose);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblBackup);
@@ -72,8 +106,10 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent) {
     layout->addWidget(lblHint);
     layout->addLayout(buttons);
     setTabOrder(lvwBackup, cmdRestore);
-    setTabOrder(cmdRestore, cmdClose);
-    resize(520, 360);
+    setTabOrder(cmdRestore, cmdBackupNow);
+    setTabOrder(cmdBackupNow, cmdUndo);
+    setTabOrder(cmdUndo, cmdClose);
+    resize(560, 360);
 
     LoadData();
 }
@@ -88,12 +124,15 @@ void frmBackup::LoadData() {
     lvwBackup->clear();
     for (const BackupInfo& info : ListBackups()) {
         auto* item = new QTreeWidgetItem(lvwBackup);
-        item->setText(ColDate, info.date.toString(QStringLiteral("yyyy-MM-dd")));
-        item->setData(ColDate, Qt::UserRole, info.date);
+        item->setText(ColDate, BackupName(info.date, info.number));
+        item->setData(ColDate, DateRole, info.date);
+        item->setData(ColDate, NumberRole, info.number);
         item->setText(ColSize, SizeText(info.size));
-        item->setText(ColReminders, CountText(info.reminders));
-        item->setText(ColTasks, CountText(info.tasks));
-        item->setText(ColContacts, CountText(info.contacts));
+        for (auto [column, count] : {std::pair{ColReminders, info.reminders}, std::pair{ColTasks, info.tasks},
+                                     std::pair{ColContacts, info.contacts}}) {
+            item->setText(column, CountText(count));
+            item->setData(column, CountRole, count);
+        }
         for (int column = ColSize; column <= ColContacts; ++column)
             item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
         if (!info.problem.isEmpty()) {
@@ -108,31 +147,88 @@ void frmBackup::LoadData() {
 
 void frmBackup::UpdateButtons() {
     cmdRestore->setEnabled(!lvwBackup->selectedItems().isEmpty());
+    cmdUndo->setEnabled(LastRestoreKept().has_value());
+}
+
+void frmBackup::BackupNow() {
+    QString error;
+    const std::optional<BackupInfo> made = MakeBackupNow(&error);
+    if (!made) {
+        MsgBox(QStringLiteral("没有备份：%1").arg(error), IMessageBox::Buttons::Ok,
+               IMessageBox::Icon::Warning);
+        return;
+    }
+    LoadData();
+    // The new copy is the newest: the first row, chosen, so that its counts are read at once.
+    for (int row = 0; row < lvwBackup->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = lvwBackup->topLevelItem(row);
+        if (item->data(ColDate, DateRole).toDate() == made->date &&
+            item->data(ColDate, NumberRole).toInt() == made->number) {
+            lvwBackup->setCurrentItem(item);
+            break;
+        }
+    }
+}
+
+void frmBackup::Reloaded() {
+    // The program's lists and the open windows show the restored files, and later write those back.
+    QString error;
+    if (!ReloadAfterRestore(&error))
+        MsgBox(error, IMessageBox::Buttons::Ok, IMessageBox::Icon::Warning);
+    LoadData();
+    if (restored)
+        restored();
 }
 
 void frmBackup::RestoreSelected() {
     const QList<QTreeWidgetItem*> selected = lvwBackup->selectedItems();
     if (selected.isEmpty())
         return;
-    const QDate day = selected.first()->data(ColDate, Qt::UserRole).toDate();
-    const QString dayText = day.toString(QStringLiteral("yyyy-MM-dd"));
+    QTreeWidgetItem* row = selected.first();
+    const QDate day = row->data(ColDate, DateRole).toDate();
+    const int number = row->data(ColDate, NumberRole).toInt();
+    const QString dayText = BackupName(day, number);
+    // What is replaced by what, counted from both files, so that an empty backup is not taken unawares.
+    const QString backupCounts = CountsText(row->data(ColReminders, CountRole).toLongLong(),
+                                            row->data(ColTasks, CountRole).toLongLong(),
+                                            row->data(ColContacts, CountRole).toLongLong());
     if (MsgBox(QStringLiteral("用 %1 的备份替换现在的全部提醒、任务、联系人、待办事项和设置吗？\n"
+                              "%2；备份：%3\n"
                               "现在的数据会另存在备份文件夹中。")
-                   .arg(dayText),
+                   .arg(dayText, NowText(), backupCounts),
                IMessageBox::Buttons::YesNoDefaultNo, IMessageBox::Icon::Question) != IMessageBox::Answer::Yes)
         return;
     QString error;
-    if (!RestoreBackup(day, &error)) {
+    if (!RestoreBackup(day, number, &error)) {
         MsgBox(QStringLiteral("没有恢复 %1 的备份：%2").arg(dayText, error), IMessageBox::Buttons::Ok,
                IMessageBox::Icon::Warning);
         return;
     }
-    // The program's lists and the open windows show the restored files, and later write those back.
-    if (!ReloadAfterRestore(&error))
-        MsgBox(error, IMessageBox::Buttons::Ok, IMessageBox::Icon::Warning);
-    LoadData();
-    if (restored)
-        restored();
+    Reloaded();
     MsgBox(QStringLiteral("已恢复 %1 的备份。").arg(dayText), IMessageBox::Buttons::Ok,
+           IMessageBox::Icon::Information);
+}
+
+void frmBackup::UndoRestore() {
+    const std::optional<BackupInfo> kept = LastRestoreKept();
+    if (!kept) {
+        UpdateButtons();
+        return;
+    }
+    const QString when = kept->keptAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (MsgBox(QStringLiteral("撤销 %1 的恢复，放回恢复前的全部提醒、任务、联系人、待办事项和设置吗？\n"
+                              "%2；恢复前：%3\n"
+                              "现在的数据会另存在备份文件夹中。")
+                   .arg(when, NowText(), CountsText(kept->reminders, kept->tasks, kept->contacts)),
+               IMessageBox::Buttons::YesNoDefaultNo, IMessageBox::Icon::Question) != IMessageBox::Answer::Yes)
+        return;
+    QString error;
+    if (!UndoLastRestore(&error)) {
+        MsgBox(QStringLiteral("没有撤销上次恢复：%1").arg(error), IMessageBox::Buttons::Ok,
+               IMessageBox::Icon::Warning);
+        return;
+    }
+    Reloaded();
+    MsgBox(QStringLiteral("已撤销 %1 的恢复。").arg(when), IMessageBox::Buttons::Ok,
            IMessageBox::Icon::Information);
 }

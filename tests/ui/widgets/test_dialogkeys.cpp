@@ -634,6 +634,7 @@ private Q_SLOTS:
         QTest::newRow("restoring a backup: 否, nothing replaced")
             << QStringLiteral("Restore")
             << QStringLiteral("用 2009-03-15 的备份替换现在的全部提醒、任务、联系人、待办事项和设置吗？\n"
+                              "当前：提醒 0、任务 0、联系人 0；备份：提醒 0、任务 0、联系人 0\n"
                               "现在的数据会另存在备份文件夹中。")
             << IMessageBox::Answer::No;
     }
