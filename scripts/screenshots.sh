@@ -2,6 +2,7 @@
 # Draws the reminder pop-ups, the countdown window, the About box, the reminder and category editors, the main
 # window at a first start, the memo, the settings dialog, the password prompt, the My Affairs window, the task
 # editor, the schedule grid, the contact windows and the contact search under Xvfb into docs/*.png.
+# The backup window "备份与恢复" is drawn with a day backed up twice and a restore that can be undone.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 ./scripts/setup.sh

@@ -174,7 +174,7 @@ bool ShootMemo(const QString& folder) {
     return Save(frmMemo::ShowMemo(), folder + QStringLiteral("/memo.png"));
 }
 
-// 备份与恢复 over three days of backups of a small database.
+// 备份与恢复 over three days of backups of a small database, the last day with a second copy made by hand.
 bool ShotBackup(const QString& folder) {
     QString error;
     if (!OpenDatabase(&error)) {
@@ -193,8 +193,18 @@ bool ShotBackup(const QString& folder) {
             return false;
         }
     }
-    frmBackup form;
-    const bool ok = Save(&form, folder + QStringLiteral("/backup.png"));
+    // "立即备份" later the same day, and a restore of the day before, so that it can be undone.
+    Execute(QStringLiteral("insert into tRemind (RemindID, RemindText) values ('now', '下午的提醒')"));
+    if (!MakeBackupNow(&error) || !RestoreBackup(QDate(2026, 12, 16), &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    bool ok = true;
+    {
+        frmBackup form;
+        ok = Save(&form, folder + QStringLiteral("/backup.png"));
+    }
+    ok = UndoLastRestore(&error) && ok;
     CloseDatabase();
     return ok;
 }
