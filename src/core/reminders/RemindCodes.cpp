@@ -25,8 +25,16 @@ QString NormalizedRemindType(const QString& remindType) {
     return remindType.trimmed().isEmpty() ? QString(QChar(RemindKind::Blank)) : remindType;
 }
 
-QString MakeRemindType(QChar kind, int count) {
-    return kind + QStringLiteral("%1").arg(qBound(0, count, 999), 3, 10, QLatin1Char('0'));
+QString MakeRemindType(QChar kind, int count, bool skipHolidays) {
+    const bool skippable = kind == QChar(RemindKind::Daily) || kind == QChar(RemindKind::Weekly);
+    return kind + QStringLiteral("%1").arg(qBound(0, count, 999), 3, 10, QLatin1Char('0')) +
+           (skipHolidays && skippable ? QString(QChar(kSkipHolidaysMark)) : QString());
+}
+
+bool SkipsHolidays(const QString& remindType) {
+    const QChar kind = RemindKindOf(remindType);
+    return (kind == QChar(RemindKind::Daily) || kind == QChar(RemindKind::Weekly)) && remindType.size() > 4 &&
+           remindType.at(4).toUpper() == QChar(kSkipHolidaysMark);
 }
 
 QString RemindKindLabel(const QString& remindType) {
@@ -41,6 +49,8 @@ QString RemindKindLabel(const QString& remindType) {
         return QStringLiteral("每年提醒");
     case RemindKind::AtStartup:
         return QStringLiteral("软件启动时");
+    case RemindKind::Workday:
+        return QStringLiteral("工作日提醒");
     default:
         return QStringLiteral("只当天提醒");
     }
@@ -60,6 +70,8 @@ QString RemindKindCaption(QChar kind) {
         return QStringLiteral("每年执行");
     case RemindKind::AtStartup:
         return QStringLiteral("启动时执行");
+    case RemindKind::Workday:
+        return QStringLiteral("工作日执行");
     default:
         return QString();
     }
@@ -69,6 +81,7 @@ int RemindKindDefaultCount(QChar kind) {
     switch (kind.toUpper().unicode()) {
     case RemindKind::Daily:
     case RemindKind::Weekly:
+    case RemindKind::Workday:
         return 30;
     case RemindKind::Monthly:
         return 12;

@@ -17,7 +17,8 @@ inline constexpr char16_t Weekly = u'W';
 inline constexpr char16_t Monthly = u'M';
 inline constexpr char16_t Yearly = u'Y';
 inline constexpr char16_t AtStartup = u'A';
-inline constexpr char16_t Blank = u'X'; // stored in place of an empty or blank type
+inline constexpr char16_t Workday = u'G'; // "工作日执行": the count is a number of workdays
+inline constexpr char16_t Blank = u'X';   // stored in place of an empty or blank type
 } // namespace RemindKind
 
 // The kind letter of a type: its first character in upper case; a null character for the empty text.
@@ -32,8 +33,13 @@ QDate SeriesDay(QChar kind, const QDate& start, int i);
 bool IsStartupRemind(const QString& remindType);
 // "X" for an empty or blank type, else the type as given.
 QString NormalizedRemindType(const QString& remindType);
-// A type from a kind letter and a count, e.g. ('D', 30) -> "D030".
-QString MakeRemindType(QChar kind, int count);
+// A type from a kind letter and a count, e.g. ('D', 30) -> "D030"; a daily or weekly series that skips
+// the official days off carries the mark after its count ("D030H").
+QString MakeRemindType(QChar kind, int count, bool skipHolidays = false);
+// The mark of "跳过法定节假日", the fifth character of a daily or weekly type.
+inline constexpr char16_t kSkipHolidaysMark = u'H';
+// True for a daily or weekly type that carries that mark.
+bool SkipsHolidays(const QString& remindType);
 
 // The label of a type in reminder lists ("只当天提醒" for once, "X" and any unknown letter).
 QString RemindKindLabel(const QString& remindType);

@@ -1,5 +1,6 @@
 #include "reminders/clsRemind.h"
 
+#include "calendar/OfficialDays.h"
 #include "reminders/RemindCodes.h"
 #include "services/ErrorOut.h"
 #include "store/Database.h"
@@ -245,7 +246,16 @@ QString clsRemind::Add(const QString& RemindType, const QTime& RemindTime, const
     const QString type = NormalizedRemindType(RemindType);
     const QChar kind = RemindKindOf(type);
     const bool single = kind == QChar(RemindKind::Once) || kind == QChar(RemindKind::AtStartup);
-    const int rows = single ? 1 : std::max(1, RemindCountOf(type));
+    // A workday series and one that skips the official days off have their days from the arrangements.
+    QString daysError;
+    const QList<QDate> days = RemindSeriesDays(type, startDay, &daysError);
+    if (days.isEmpty()) {
+        SetError(error, daysError.isEmpty()
+                            ? QStringLiteral("这个系列的每一天都是法定节假日，没有可以提醒的日子。")
+                            : daysError);
+        return QString();
+    }
+    const int rows = int(days.size());
     // Another Quillon (a second start, a command line) may take an identifier between the reading of the
     // largest stored one and the insert: the whole series is then tried again with the next ones.
     for (int attempt = 0;; ++attempt) {
@@ -275,7 +285,7 @@ QString clsRemind::Add(const QString& RemindType, const QTime& RemindTime, const
         QString statementError;
         sqlite3_stmt* insert =
             PreparedStatement(statement,
-                              {firstID, groupID, type, StoredMinute(RemindTime), StoredDay(startDay),
+                              {firstID, groupID, type, StoredMinute(RemindTime), StoredDay(days.constFirst()),
                                IsShowForm, FormType, RemindText, WorkType, WorkText, SoundFile, IsTask,
                                pcSound, TypeValue, RemindAssort, NewCalendarUid()},
                               &statementError);
@@ -285,9 +295,8 @@ QString clsRemind::Add(const QString& RemindType, const QTime& RemindTime, const
         }
         bool retry = false;
         for (int i = 0; i < rows; ++i) {
-            const bool bound =
-                i == 0 || (BindStatementValue(insert, kIdValue, ids.at(i)) &&
-                           BindStatementValue(insert, kDayValue, StoredDay(SeriesDay(kind, startDay, i))));
+            const bool bound = i == 0 || (BindStatementValue(insert, kIdValue, ids.at(i)) &&
+                                          BindStatementValue(insert, kDayValue, StoredDay(days.at(i))));
             if (!bound || sqlite3_step(insert) != SQLITE_DONE) {
                 const QString failed = StatementError(insert);
                 sqlite3_reset(insert);

@@ -31,8 +31,11 @@ public:
     // text on failure. The kind letter of the type chooses the step (D day, W week, M calendar month, Y
     // calendar year) and its count the number of rows; " " and "A" give one row with an empty GroupID, every
     // other kind at least one row whose GroupID is the first RemindID. A month or year step that lands on a
-    // day the month lacks falls on its last day. The series is written in one transaction: whole or not at
-    // all. An empty or blank type is stored as "X"; the time is stored to the minute.
+    // day the month lacks falls on its last day. G ("工作日执行") writes one row on each of the first `count`
+    // workdays from the start day (the official arrangements), and a daily or weekly type marked
+    // "跳过法定节假日" leaves out its days that are official days off (RemindSeriesDays). The series is
+    // written in one transaction: whole or not at all. An empty or blank type is stored as "X"; the time is
+    // stored to the minute.
     QString Add(const QString& RemindType, const QTime& RemindTime, const QDate& startDay, qint16 IsShowForm,
                 qint16 FormType, const QString& RemindText, qint16 WorkType, const QString& WorkText,
                 const QString& SoundFile, qint16 IsTask, const QString& pcSound, qint16 TypeValue,

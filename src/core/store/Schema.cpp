@@ -1,5 +1,6 @@
 #include "store/Schema.h"
 
+#include "calendar/OfficialDays.h"
 #include "services/ErrorOut.h"
 #include "settings/Holidays.h"
 #include "store/Database.h"
@@ -127,6 +128,11 @@ const QList<Table> kTables = {
     {QStringLiteral("tSyncCollection"),
      {QStringLiteral("Collection text primary key not null"), QStringLiteral("SyncToken text"),
       QStringLiteral("CTag text")},
+     {}},
+    // Version 6: the official days off (IsOffDay 1) and make-up workdays (0) of the holiday arrangements.
+    {QStringLiteral("tOfficialDay"),
+     {QStringLiteral("OfficialDay text primary key not null"), QStringLiteral("IsOffDay integer not null"),
+      QStringLiteral("DayName text")},
      {}},
 };
 
@@ -367,6 +373,20 @@ bool PrepareSchema(QString* error) {
                 SetError(error, ErrorText(sqlError));
                 return false;
             }
+        }
+    }
+    // Version 6 brought the holiday arrangements: every database starts with the years that come with the
+    // program; a day already there (entered by hand) is kept.
+    if (userVersion < 6) {
+        const QList<OfficialDay> official = BuiltinOfficialDays();
+        if (official.isEmpty()) {
+            SetError(error, QStringLiteral("程序自带的节假日数据无法读取。文件未做任何改动。"));
+            return false;
+        }
+        QString officialError;
+        if (!InsertOfficialDays(official, &officialError, /*keepStored=*/true)) {
+            SetError(error, officialError);
+            return false;
         }
     }
     if (userVersion < kSchemaVersion &&

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // The schema version written to PRAGMA user_version; later versions migrate from it.
-inline constexpr int kSchemaVersion = 5;
+inline constexpr int kSchemaVersion = 6;
 
 // Checks that the open connection is a database, then creates whatever tables and indexes are missing.
 // A new database also starts with the built-in task categories. A database of an older version is

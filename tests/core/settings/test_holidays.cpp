@@ -338,7 +338,6 @@ private Q_SLOTS:
         QVERIFY(services.OpenDatabase());
         QCOMPARE(Select(QStringLiteral("pragma user_version"))->rows.first().value(0).toInt(),
                  kSchemaVersion);
-        QCOMPARE(kSchemaVersion, 5);
         QCOMPARE(Names(*LoadHolidays()).size(), 8);
         const std::optional<RecordSet> setup =
             Select(QStringLiteral("select SetupValue from pSetup where SetupName = 'pw'"));
