@@ -1,5 +1,8 @@
 #include "reminders/DayGrid.h"
 
+#include "calendar/ChineseCalendar.h"
+#include "calendar/OfficialDays.h"
+
 #include <QHash>
 
 namespace DayGrid {
@@ -89,6 +92,26 @@ QList<QString> MonthTexts(const QList<QDate>& days, const cReminds& reminds, QLi
         texts[cell] = text;
     }
     return texts;
+}
+
+void AddCalendarLines(const QList<QDate>& days, const QHash<QDate, bool>& official, QList<QString>* texts) {
+    for (qsizetype cell = 0; cell < days.size() && cell < texts->size(); ++cell) {
+        const QDate& day = days.at(cell);
+        if (!day.isValid())
+            continue;
+        QString& text = (*texts)[cell];
+        qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        const QString mark = OfficialDayMark(official, day);
+        if (!mark.isEmpty()) {
+            text.insert(lineEnd, QLatin1Char(' ') + mark);
+            lineEnd += 1 + mark.size();
+        }
+        const QString lunar = LunarDayLabel(day);
+        if (!lunar.isEmpty())
+            text.insert(lineEnd, QLatin1Char('\n') + lunar);
+    }
 }
 
 } // namespace DayGrid

@@ -3,6 +3,7 @@
 #include "reminders/cReminds.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -46,5 +47,10 @@ QList<QDate> MonthDays(const QDate& anyDayOfMonth);
 // Cells without a day are empty. `hasReminder` tells which cells hold a reminder.
 QList<QString> MonthTexts(const QList<QDate>& days, const cReminds& reminds,
                           QList<bool>* hasReminder = nullptr);
+
+// The calendar's own words in the month's texts: "休" or "班" after the date of an official day off or
+// make-up workday (`official`, LoadOfficialDays of the cells' span), and the lunar day, solar term or
+// festival on the line under the date (none outside the years the lunar calendar covers).
+void AddCalendarLines(const QList<QDate>& days, const QHash<QDate, bool>& official, QList<QString>* texts);
 
 } // namespace DayGrid

@@ -1,6 +1,6 @@
 #include "reminders/frmDayView.h"
 
-#include "calendar/ChineseCalendar.h"
+#include "calendar/OfficialDays.h"
 #include "reminders/DayGrid.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
@@ -203,16 +203,16 @@ void frmDayView::FillMonth(const QDate& day, QString* error) {
     const std::optional<cReminds> month =
         clsRemind().GetTheseRemind(QDate(day.year(), day.month(), 1), clsRemind::Month, error);
     QList<bool> marked;
-    const QList<QString> texts = DayGrid::MonthTexts(days, month ? *month : cReminds(), &marked);
+    QList<QString> texts = DayGrid::MonthTexts(days, month ? *month : cReminds(), &marked);
+    // The month's days off and make-up workdays: a grid without them is still a grid, so a failed read
+    // only leaves the marks out.
+    const QDate first(day.year(), day.month(), 1);
+    const std::optional<OfficialDayMap> official =
+        LoadOfficialDays(first, first.addDays(day.daysInMonth() - 1));
+    DayGrid::AddCalendarLines(days, official.value_or(OfficialDayMap()), &texts);
     const QDate today = Now().date();
     for (int cell = 0; cell < days.size(); ++cell) {
-        // The lunar day, solar term or festival goes on the line under the date.
-        QString text = texts.at(cell);
-        const QString lunar = LunarDayLabel(days.at(cell));
-        if (!lunar.isEmpty()) {
-            const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
-            text.insert(lineEnd < 0 ? text.size() : lineEnd, QLatin1Char('\n') + lunar);
-        }
+        const QString& text = texts.at(cell);
         QTableWidgetItem* item = NewCell(text);
         item->setFlags(Qt::ItemIsEnabled);
         item->setToolTip(text); // a busy day holds more than its cell shows

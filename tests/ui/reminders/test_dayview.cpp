@@ -4,6 +4,7 @@
 #include "app/QtAppHost.h"
 
 #include "app/mdMain.h"
+#include "calendar/OfficialDays.h"
 #include "mainwindow/frmMain.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
@@ -216,13 +217,30 @@ private Q_SLOTS:
         QTableWidget* month = world.Month();
         QCOMPARE(month->item(0, 0)->text(), QStringLiteral("02月01日\n十四"));
         QCOMPARE(month->item(0, 3)->text(), QStringLiteral("02月04日\n立春"));
-        QCOMPARE(month->item(2, 1)->text(), QStringLiteral("02月16日\n除夕"));
-        QCOMPARE(month->item(2, 2)->text(), QStringLiteral("02月17日\n春节\n拜年"));
-        QCOMPARE(month->item(2, 6)->text(), QStringLiteral("02月21日\n初五"));
+        QCOMPARE(month->item(2, 1)->text(), QStringLiteral("02月16日 休\n除夕"));
+        QCOMPARE(month->item(2, 2)->text(), QStringLiteral("02月17日 休\n春节\n拜年"));
+        QCOMPARE(month->item(2, 6)->text(), QStringLiteral("02月21日 休\n初五"));
         QCOMPARE(month->item(3, 3)->text(), QStringLiteral("02月25日\n初九"));
         // Past 2100 the days keep their dates and lose only the lunar line.
         world.window.ShowMe(QDateTime(QDate(2101, 1, 10), QTime(9, 0)));
         QCOMPARE(month->item(0, 6)->text(), QStringLiteral("01月01日"));
+    }
+
+    // 春节 2026: off from Sunday 15 to Monday 23 February, the Saturdays 14 and 28 worked; a day entered
+    // by hand in a year the program does not have is marked as well.
+    void monthPageMarksDaysOffAndMakeUpWorkdays() {
+        World world;
+        world.window.ShowMe(QDateTime(QDate(2026, 2, 10), QTime(9, 0)));
+        QTableWidget* month = world.Month();
+        QCOMPARE(month->item(1, 6)->text(), QStringLiteral("02月14日 班\n廿七"));
+        QCOMPARE(month->item(2, 0)->text(), QStringLiteral("02月15日 休\n廿八"));
+        QCOMPARE(month->item(3, 1)->text(), QStringLiteral("02月23日 休\n初七"));
+        QCOMPARE(month->item(3, 2)->text(), QStringLiteral("02月24日\n初八"));
+        QCOMPARE(month->item(3, 6)->text(), QStringLiteral("02月28日 班\n十二"));
+        QCOMPARE(month->item(1, 0)->text(), QStringLiteral("02月08日\n廿一")); // an ordinary Sunday
+        QVERIFY(SetOfficialDay({QDate(2031, 1, 4), false, QStringLiteral("元旦")}));
+        world.window.ShowMe(QDateTime(QDate(2031, 1, 10), QTime(9, 0)));
+        QVERIFY(month->item(0, 6)->text().startsWith(QStringLiteral("01月04日 班\n")));
     }
 
     void deletingOnAnotherDayLeavesTodaysListAlone() {
