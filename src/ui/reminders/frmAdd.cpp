@@ -1,6 +1,7 @@
 #include "reminders/frmAdd.h"
 
 #include "app/Scheduler.h"
+#include "calendar/OfficialDays.h"
 #include "reminders/RemindCodes.h"
 #include "reminders/RemindPopups.h"
 #include "reminders/TodayReminds.h"
@@ -48,7 +49,8 @@ constexpr int kMaxCount = 500;
 
 const QList<QChar> kKinds = {QChar(RemindKind::Once),   QChar(RemindKind::Daily),
                              QChar(RemindKind::Weekly), QChar(RemindKind::Monthly),
-                             QChar(RemindKind::Yearly), QChar(RemindKind::AtStartup)};
+                             QChar(RemindKind::Yearly), QChar(RemindKind::AtStartup),
+                             QChar(RemindKind::Workday)};
 
 const QString kDayFormat = QStringLiteral("yyyy年MM月dd日");
 
@@ -219,7 +221,8 @@ frmAdd::frmAdd(QWidget* parent)
 
     setTabOrder(tabs_, cmbRemindType);
     setTabOrder(cmbRemindType, udUnit);
-    setTabOrder(udUnit, dtpDate);
+    setTabOrder(udUnit, chkSkipHolidays);
+    setTabOrder(chkSkipHolidays, dtpDate);
     setTabOrder(dtpDate, dtpTime);
     setTabOrder(dtpTime, cboAfterTime);
     setTabOrder(cboAfterTime, cmbType);
@@ -270,6 +273,9 @@ void frmAdd::BuildGeneralPage(QWidget* page) {
     txtUnit->setObjectName(QStringLiteral("txtUnit"));
     lblUnit = new QLabel(QStringLiteral("天"), recurrence);
     lblUnit->setObjectName(QStringLiteral("lblUnit"));
+    chkSkipHolidays = new QCheckBox(QStringLiteral("跳过法定节假日"), recurrence);
+    chkSkipHolidays->setObjectName(QStringLiteral("chkSkipHolidays"));
+    chkSkipHolidays->setVisible(false);
     txtHelp = new QLineEdit(recurrence);
     txtHelp->setObjectName(QStringLiteral("txtHelp"));
     txtHelp->setReadOnly(true);
@@ -287,6 +293,7 @@ void frmAdd::BuildGeneralPage(QWidget* page) {
     upper->addWidget(BuddyLabel(QStringLiteral("执行"), udUnit, recurrence), 1, 0);
     upper->addWidget(udUnit, 1, 1);
     upper->addWidget(lblUnit, 1, 2);
+    upper->addWidget(chkSkipHolidays, 1, 3);
     upper->addWidget(BuddyLabel(QStringLiteral("提示"), txtHelp, recurrence), 2, 0);
     upper->addWidget(txtHelp, 2, 1, 1, 4);
     upper->setColumnStretch(4, 1);
@@ -561,6 +568,7 @@ void frmAdd::FillFromRecord(const cRemind& remind) {
     cmbRemindType->setCurrentIndex(qMax(kind, 0));
     ShowRecurrence();
     udUnit->setValue(qBound(0, RemindCountOf(remind.RemindType), kMaxCount));
+    chkSkipHolidays->setChecked(SkipsHolidays(remind.RemindType));
 
     chkBeep->setChecked(remind.pcSound != 0);
     const bool hasSound = !remind.SoundFile.trimmed().isEmpty();
@@ -588,6 +596,10 @@ void frmAdd::ShowRecurrence() {
     const QChar kind = ChosenKind();
     const int count = RemindKindDefaultCount(kind);
     udUnit->setEnabled(kind != QChar(RemindKind::Once));
+    const bool skippable = kind == QChar(RemindKind::Daily) || kind == QChar(RemindKind::Weekly);
+    chkSkipHolidays->setVisible(skippable);
+    if (!skippable)
+        chkSkipHolidays->setChecked(false);
     switch (kind.unicode()) {
     case RemindKind::Once:
         lblSetDay->setText(day.toString(kDayFormat));
@@ -601,6 +613,11 @@ void frmAdd::ShowRecurrence() {
     case RemindKind::Weekly:
         lblSetDay->setText(QStringLiteral("每周") + QLocale::system().dayName(day.dayOfWeek()));
         lblUnit->setText(QStringLiteral("周"));
+        break;
+    case RemindKind::Workday:
+        lblSetDay->setText(QStringLiteral("自") + day.toString(kDayFormat) +
+                           QStringLiteral("每个工作日执行"));
+        lblUnit->setText(QStringLiteral("个工作日"));
         break;
     case RemindKind::Monthly:
         lblSetDay->setText(QStringLiteral("每月%1日").arg(day.day()));
@@ -632,7 +649,11 @@ bool frmAdd::SeriesGoesOn() const {
         return false;
     const QDateTime now = Now();
     const QTime time = dtpTime->time();
-    const QDate last = SeriesDay(kind, dtpDate->date(), count - 1);
+    // A workday series ends where the arrangements put its last workday.
+    const QList<QDate> workdays =
+        kind == QChar(RemindKind::Workday) ? WorkdaysFrom(dtpDate->date(), count) : QList<QDate>();
+    const QDate last =
+        workdays.isEmpty() ? SeriesDay(kind, dtpDate->date(), count - 1) : workdays.constLast();
     return QDateTime(last, QTime(time.hour(), time.minute())) >=
            QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()));
 }
@@ -640,6 +661,10 @@ bool frmAdd::SeriesGoesOn() const {
 void frmAdd::ShowHint() {
     if (StartIsPast() && SeriesGoesOn()) {
         txtHelp->setText(QStringLiteral("开始时间已过：已过去的几次不再提醒，以后的照常提醒。"));
+        return;
+    }
+    if (ChosenKind() == QChar(RemindKind::Workday)) {
+        txtHelp->setText(QStringLiteral("工作日：周一至周五，除去法定节假日，加上调休上班的日子。"));
         return;
     }
     txtHelp->setText(ChosenKind() == QChar(RemindKind::Daily)
@@ -753,7 +778,18 @@ bool frmAdd::CheckInput() {
         MsgBox(QStringLiteral("请输入提醒文字！"));
         return false;
     }
-    // 4. A sound that is not there.
+    // 4. A series that skips the days off and has no other day.
+    if (chkSkipHolidays->isChecked()) {
+        QString error;
+        const QString type = MakeRemindType(ChosenKind(), TextToInt16(txtUnit->text()), true);
+        if (RemindSeriesDays(type, dtpDate->date(), &error).isEmpty() && error.isEmpty()) {
+            tabs_->setCurrentIndex(0);
+            udUnit->setFocus();
+            MsgBox(QStringLiteral("这个周期的每一天都是法定节假日，没有可以提醒的日子。"));
+            return false;
+        }
+    }
+    // 5. A sound that is not there.
     if (chkMusic->isChecked() && !QFileInfo(txtSoundFile->text().trimmed()).isFile()) {
         tabs_->setCurrentIndex(1);
         txtSoundFile->setFocus();
@@ -764,7 +800,8 @@ bool frmAdd::CheckInput() {
 }
 
 bool frmAdd::Save() {
-    const QString type = MakeRemindType(ChosenKind(), TextToInt16(txtUnit->text()));
+    const QString type =
+        MakeRemindType(ChosenKind(), TextToInt16(txtUnit->text()), chkSkipHolidays->isChecked());
     const QTime time(dtpTime->time().hour(), dtpTime->time().minute());
     const QDate day = dtpDate->date();
     const qint16 showForm = chkIsShowForm->isChecked() ? 1 : 0;

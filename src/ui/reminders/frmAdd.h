@@ -95,6 +95,7 @@ private:
     QSpinBox* udUnit;
     QLineEdit* txtUnit; // the spin's own text box
     QLabel* lblUnit;
+    QCheckBox* chkSkipHolidays; // daily and weekly series only
     QLineEdit* txtHelp;
     QDateEdit* dtpDate;
     QTimeEdit* dtpTime;

@@ -660,6 +660,81 @@ private Q_SLOTS:
         QCOMPARE(Column(QStringLiteral("GroupID")), QStringList(days.size(), series ? first : QString()));
     }
 
+    // "工作日执行" writes one row on each workday of the official arrangements: over 春节 2026 the week off
+    // is left out and the make-up Saturdays 14 and 28 February are in.
+    void workdaySeriesFollowsTheOfficialArrangements() {
+        World world;
+        world.services.clock.now = QDateTime(QDate(2026, 2, 10), QTime(9, 0));
+        Editor editor;
+        const bool closed = editor.New(QDateTime(QDate(2026, 2, 12), QTime(8, 30)), [&] {
+            editor.Choose(editor.Kind(), QStringLiteral("工作日执行"));
+            QCOMPARE(editor.SetDay()->text(), QStringLiteral("自2026年02月12日每个工作日执行"));
+            QCOMPARE(editor.Unit()->text(), QStringLiteral("个工作日"));
+            QVERIFY(!editor.Get<QCheckBox>("chkSkipHolidays")->isVisible());
+            editor.ReplaceCount(QStringLiteral("10"));
+            editor.Type(editor.Text(), QStringLiteral("晨会"));
+            editor.Confirm();
+        });
+        QVERIFY(closed);
+        QCOMPARE(Column(QStringLiteral("RemindDate")),
+                 (QStringList{"2026-02-12", "2026-02-13", "2026-02-14", "2026-02-24", "2026-02-25",
+                              "2026-02-26", "2026-02-27", "2026-02-28", "2026-03-02", "2026-03-03"}));
+        QCOMPARE(Column(QStringLiteral("RemindType")), QStringList(10, QStringLiteral("G010")));
+    }
+
+    // "跳过法定节假日" is offered to daily and weekly series: the days off of 春节 2026 are left out, and
+    // the box comes back ticked when a row of the series is opened.
+    void dailySeriesSkipsTheOfficialDaysOff() {
+        World world;
+        world.services.clock.now = QDateTime(QDate(2026, 2, 10), QTime(9, 0));
+        Editor editor;
+        const bool closed = editor.New(QDateTime(QDate(2026, 2, 12), QTime(21, 0)), [&] {
+            QVERIFY(!editor.Get<QCheckBox>("chkSkipHolidays")->isVisible());
+            editor.Choose(editor.Kind(), QStringLiteral("每月执行"));
+            QVERIFY(!editor.Get<QCheckBox>("chkSkipHolidays")->isVisible());
+            editor.Choose(editor.Kind(), QStringLiteral("每天执行"));
+            QCheckBox* skip = editor.Get<QCheckBox>("chkSkipHolidays");
+            QVERIFY(skip->isVisible());
+            QCOMPARE(skip->text(), QStringLiteral("跳过法定节假日"));
+            editor.Click(skip);
+            QVERIFY(skip->isChecked());
+            editor.ReplaceCount(QStringLiteral("12"));
+            editor.Type(editor.Text(), QStringLiteral("跑步"));
+            editor.Confirm();
+        });
+        QVERIFY(closed);
+        QCOMPARE(Column(QStringLiteral("RemindDate")),
+                 (QStringList{"2026-02-12", "2026-02-13", "2026-02-14"}));
+        QCOMPARE(Column(QStringLiteral("RemindType")), QStringList(3, QStringLiteral("D012H")));
+
+        const cRemindRef record = clsRemind().GetByID(Column(QStringLiteral("RemindID")).first())->Item(1);
+        Editor again;
+        again.Run([&] { again.window.ShowEdit(*record); },
+                  [&] {
+                      QCOMPARE(again.Kind()->currentText(), QStringLiteral("每天执行"));
+                      QVERIFY(again.Get<QCheckBox>("chkSkipHolidays")->isChecked());
+                  });
+    }
+
+    // A weekly series over the two Mondays off of 春节 2026 has no day left: it is refused, not saved empty.
+    void seriesWithOnlyDaysOffIsRefused() {
+        World world;
+        world.services.clock.now = QDateTime(QDate(2026, 2, 10), QTime(9, 0));
+        Editor editor;
+        const bool closed = editor.New(QDateTime(QDate(2026, 2, 16), QTime(9, 0)), [&] {
+            editor.Choose(editor.Kind(), QStringLiteral("每周执行"));
+            editor.Click(editor.Get<QCheckBox>("chkSkipHolidays"));
+            editor.ReplaceCount(QStringLiteral("2"));
+            editor.Type(editor.Text(), QStringLiteral("周会"));
+            editor.Confirm();
+            QVERIFY(editor.window.isVisible());
+        });
+        QVERIFY(!closed);
+        QCOMPARE(world.services.messageBox.shown,
+                 QStringList{QStringLiteral("这个周期的每一天都是法定节假日，没有可以提醒的日子。")});
+        QCOMPARE(RowCount(), 0);
+    }
+
     void everyValueLandsInItsColumn() {
         World world;
         const QString soundPath = world.services.folder.dir.filePath(QStringLiteral("ring's.wav"));
