@@ -1,6 +1,9 @@
 #include "settings/frmSetup.h"
 
 #include "app/mdMain.h"
+#include "calendar/OfficialDays.h"
+#include "services/Clock.h"
+#include "services/FileDialog.h"
 #include "services/MessageBox.h"
 #include "settings/StartupChecks.h"
 #include "settings/StyledButton.h"
@@ -11,6 +14,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -288,7 +293,139 @@ QWidget* frmSetup::BuildHolidayPage() {
     layout->addWidget(lvwDay, 1);
     layout->addLayout(form);
     layout->addLayout(actions);
+    layout->addWidget(BuildOfficialDayBox(page));
     return page;
+}
+
+QWidget* frmSetup::BuildOfficialDayBox(QWidget* page) {
+    auto* box = new QGroupBox(QStringLiteral("法定节假日与调休"), page);
+    box->setObjectName(QStringLiteral("fraOfficialDay"));
+    lblOfficialYears = new QLabel(box);
+    lblOfficialYears->setObjectName(QStringLiteral("lblOfficialYears"));
+    lblOfficialYears->setWordWrap(true);
+    dtpOfficialDay = new QDateEdit(box);
+    dtpOfficialDay->setObjectName(QStringLiteral("dtpOfficialDay"));
+    dtpOfficialDay->setDisplayFormat(QStringLiteral("yyyy年MM月dd日"));
+    dtpOfficialDay->setCalendarPopup(true);
+    dtpOfficialDay->setDate(Now().date());
+    cboOfficialKind = new QComboBox(box);
+    cboOfficialKind->setObjectName(QStringLiteral("cboOfficialKind"));
+    cboOfficialKind->addItems({QStringLiteral("休（放假）"), QStringLiteral("班（调休上班）")});
+    txtOfficialName = new QLineEdit(box);
+    txtOfficialName->setObjectName(QStringLiteral("txtOfficialName"));
+    txtOfficialName->setPlaceholderText(QStringLiteral("春节"));
+    auto* set = new QPushButton(QStringLiteral("设置此日(&S)"), box);
+    set->setObjectName(QStringLiteral("cmdSetOfficialDay"));
+    auto* clear = new QPushButton(QStringLiteral("清除此日(&C)"), box);
+    clear->setObjectName(QStringLiteral("cmdClearOfficialDay"));
+    auto* import = new QPushButton(QStringLiteral("导入(&I)..."), box);
+    import->setObjectName(QStringLiteral("cmdImportOfficialDays"));
+    for (QPushButton* button : {set, clear, import})
+        button->setAutoDefault(false);
+    connect(dtpOfficialDay, &QDateEdit::dateChanged, this, [this] { ShowOfficialDay(); });
+    connect(set, &QPushButton::clicked, this, [this] { SetOfficialDayByHand(); });
+    connect(clear, &QPushButton::clicked, this, [this] { ClearOfficialDay(); });
+    connect(import, &QPushButton::clicked, this, [this] { ImportOfficialDayFile(); });
+
+    auto* grid = new QGridLayout(box);
+    grid->addWidget(lblOfficialYears, 0, 0, 1, 6);
+    grid->addWidget(MakeLabel(QStringLiteral("安排日期:"), dtpOfficialDay, box), 1, 0);
+    grid->addWidget(dtpOfficialDay, 1, 1);
+    grid->addWidget(MakeLabel(QStringLiteral("安排:"), cboOfficialKind, box), 1, 2);
+    grid->addWidget(cboOfficialKind, 1, 3);
+    grid->addWidget(MakeLabel(QStringLiteral("名称:"), txtOfficialName, box), 1, 4);
+    grid->addWidget(txtOfficialName, 1, 5);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(set);
+    buttons->addWidget(clear);
+    buttons->addWidget(import);
+    grid->addLayout(buttons, 2, 0, 1, 6);
+    grid->setColumnStretch(5, 1);
+    ShowOfficialYears();
+    ShowOfficialDay();
+    return box;
+}
+
+void frmSetup::ShowOfficialYears() {
+    QString error;
+    const std::optional<QList<int>> years = OfficialYears(&error);
+    if (!years) {
+        lblOfficialYears->setText(QStringLiteral("放假安排读取失败：") + error);
+        return;
+    }
+    // Runs of years read as spans: "2004–2026 年、2030 年".
+    QStringList spans;
+    for (qsizetype i = 0; i < years->size();) {
+        qsizetype j = i;
+        while (j + 1 < years->size() && years->at(j + 1) == years->at(j) + 1)
+            ++j;
+        spans.append(j == i ? QStringLiteral("%1 年").arg(years->at(i))
+                            : QStringLiteral("%1–%2 年").arg(years->at(i)).arg(years->at(j)));
+        i = j + 1;
+    }
+    lblOfficialYears->setText(spans.isEmpty()
+                                  ? QStringLiteral("还没有任何年份的放假安排。")
+                                  : QStringLiteral("已有放假安排：") + spans.join(QStringLiteral("、")) +
+                                        QStringLiteral("。其他年份可导入 JSON 数据，或逐日设置。"));
+}
+
+void frmSetup::ShowOfficialDay() {
+    const QDate day = dtpOfficialDay->date();
+    const std::optional<QList<OfficialDay>> year = LoadOfficialYear(day.year());
+    if (!year)
+        return;
+    for (const OfficialDay& official : *year) {
+        if (official.day == day) {
+            cboOfficialKind->setCurrentIndex(official.offDay ? 0 : 1);
+            txtOfficialName->setText(official.name);
+            return;
+        }
+    }
+    txtOfficialName->clear();
+}
+
+void frmSetup::SetOfficialDayByHand() {
+    QString error;
+    const OfficialDay day{dtpOfficialDay->date(), cboOfficialKind->currentIndex() == 0,
+                          txtOfficialName->text().trimmed()};
+    if (!SetOfficialDay(day, &error)) {
+        MsgBox(QStringLiteral("放假安排没有保存成功：") + error, IMessageBox::Buttons::Ok,
+               IMessageBox::Icon::Warning);
+        return;
+    }
+    ShowOfficialYears();
+}
+
+void frmSetup::ClearOfficialDay() {
+    QString error;
+    if (!RemoveOfficialDay(dtpOfficialDay->date(), &error)) {
+        MsgBox(QStringLiteral("放假安排没有清除成功：") + error, IMessageBox::Buttons::Ok,
+               IMessageBox::Icon::Warning);
+        return;
+    }
+    txtOfficialName->clear();
+    ShowOfficialYears();
+}
+
+void frmSetup::ImportOfficialDayFile() {
+    const QString path = Service<IFileDialog>::Get().GetOpenFileName(
+        QStringLiteral("节假日数据 (*.json);;所有文件 (*)"), QDir::homePath());
+    if (path.isEmpty())
+        return;
+    QString error;
+    const std::optional<QList<int>> years = ImportOfficialDays(path, &error);
+    if (!years) {
+        MsgBox(error, IMessageBox::Buttons::Ok, IMessageBox::Icon::Warning);
+        return;
+    }
+    QStringList names;
+    for (const int year : *years)
+        names.append(QString::number(year));
+    ShowOfficialYears();
+    ShowOfficialDay();
+    MsgBox(QStringLiteral("已导入 %1 年的放假安排。").arg(names.join(QStringLiteral("、"))),
+           IMessageBox::Buttons::Ok, IMessageBox::Icon::Information);
 }
 
 void frmSetup::LoadSettings() {

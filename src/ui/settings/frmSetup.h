@@ -46,6 +46,13 @@ private:
     void AddHoliday();
     void ChangeHoliday();
     void DeleteHoliday();
+    // The official arrangements: written at once, apart from the dialog's OK and Cancel.
+    QWidget* BuildOfficialDayBox(QWidget* page);
+    void ShowOfficialYears();
+    void ShowOfficialDay();
+    void SetOfficialDayByHand();
+    void ClearOfficialDay();
+    void ImportOfficialDayFile();
 
     QTabWidget* tabSetup;
     QCheckBox* chkAutoRun;
@@ -69,6 +76,10 @@ private:
     QSpinBox* txtDay;
     QCheckBox* chkLeap;
     QSpinBox* txtRemindDays;
+    class QLabel* lblOfficialYears;
+    class QDateEdit* dtpOfficialDay;
+    QComboBox* cboOfficialKind;
+    QLineEdit* txtOfficialName;
     QWidget* cmdOK;
     QWidget* cmdCancel;
     QWidget* cmdDefault;

@@ -1,9 +1,12 @@
 #include "Fakes.h"
 #include "FakesControls.h"
 #include "FakesRemind.h"
+#include "FakesWindows.h"
+#include "TestData.h"
 
 #include "app/Scheduler.h"
 #include "app/mdMain.h"
+#include "calendar/OfficialDays.h"
 #include "mainwindow/Notes.h"
 #include "mainwindow/frmMain.h"
 #include "settings/Holidays.h"
@@ -15,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -460,6 +464,50 @@ private Q_SLOTS:
         world.services.clock.now = QDateTime(QDate(2009, 3, 15), QTime(10, 0, 2));
         OnRemindTimer();
         QVERIFY(fakes.log.isEmpty());
+    }
+
+    // The 节日 page says which years have arrangements; a file of another year is imported at once, a bad
+    // one is refused with its reason and changes nothing, and a day is set and cleared by hand.
+    void holidayPageImportsAndSetsOfficialDays() {
+        World world;
+        FakeFileDialog files;
+        ServiceGuard<IFileDialog> filesGuard{&files};
+        world.Open();
+        world.ShowPage(2);
+        auto* years = world.Find<QLabel>("lblOfficialYears");
+        QVERIFY2(years->text().contains(QStringLiteral("2004–2026 年")), qPrintable(years->text()));
+
+        files.chosen = TestDataPath(QStringLiteral("holidays/February30.json"));
+        world.Click("cmdImportOfficialDays");
+        QCOMPARE(world.services.messageBox.shown.size(), 1);
+        QVERIFY(
+            world.services.messageBox.shown.constLast().contains(QStringLiteral("日期“2030-02-30”不存在")));
+        QVERIFY(!OfficialYears()->contains(2030));
+        QVERIFY(!years->text().contains(QStringLiteral("2030")));
+
+        files.chosen = TestDataPath(QStringLiteral("holidays/Invented2030.json"));
+        world.Click("cmdImportOfficialDays");
+        QCOMPARE(world.services.messageBox.shown.constLast(), QStringLiteral("已导入 2030 年的放假安排。"));
+        QVERIFY2(years->text().contains(QStringLiteral("2004–2026 年、2030 年")), qPrintable(years->text()));
+
+        // By hand: 4 January 2031 worked for 元旦.
+        auto* date = world.Find<QDateEdit>("dtpOfficialDay");
+        date->setDate(QDate(2031, 1, 4));
+        auto* kind = world.Find<QComboBox>("cboOfficialKind");
+        kind->setFocus();
+        QTest::keyClick(kind, Qt::Key_End);
+        QCOMPARE(kind->currentText(), QStringLiteral("班（调休上班）"));
+        world.Type("txtOfficialName", QStringLiteral("元旦"));
+        world.Click("cmdSetOfficialDay");
+        const QList<OfficialDay> stored = *LoadOfficialYear(2031);
+        QCOMPARE(stored, (QList<OfficialDay>{{QDate(2031, 1, 4), false, QStringLiteral("元旦")}}));
+        QVERIFY(years->text().contains(QStringLiteral("2030–2031 年")));
+        world.Click("cmdClearOfficialDay");
+        QVERIFY(LoadOfficialYear(2031)->isEmpty());
+        // Going back to a stored day shows what it is.
+        date->setDate(QDate(2026, 2, 14));
+        QCOMPARE(kind->currentIndex(), 1);
+        QCOMPARE(world.Find<QLineEdit>("txtOfficialName")->text(), QStringLiteral("春节"));
     }
 
     void holidayPageAddsChangesAndDeletes() {
