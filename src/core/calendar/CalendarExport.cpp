@@ -243,6 +243,14 @@ private:
         // Percent-encoded: a once reminder's type begins with a space, which a property value would lose.
         icalcomponent_add_property(
             event, NewXProperty("X-QUILLON-TYPE", QString::fromLatin1(QUrl::toPercentEncoding(v.type))));
+        // The days of these series follow the official arrangements, which other calendars do not know:
+        // they are written out (RDATE, EXDATE), and this says why they are where they are.
+        if (RemindKindOf(v.type) == QChar(RemindKind::Workday))
+            icalcomponent_add_property(event,
+                                       NewXProperty("X-QUILLON-OFFICIAL-DAYS", QStringLiteral("WORKDAYS")));
+        else if (SkipsHolidays(v.type))
+            icalcomponent_add_property(
+                event, NewXProperty("X-QUILLON-OFFICIAL-DAYS", QStringLiteral("SKIP-HOLIDAYS")));
         if (v.isShowForm != 1)
             icalcomponent_add_property(event, NewXProperty("X-QUILLON-POPUP", QString::number(v.isShowForm)));
         icalcomponent_add_property(event, NewXProperty("X-QUILLON-STYLE", StyleName(v.formType)));

@@ -381,6 +381,38 @@ private Q_SLOTS:
         QVERIFY(file.contains(QStringLiteral("TRIGGER:PT0S")));
     }
 
+    // The days a workday series or one that skips the days off takes from the official arrangements are
+    // written out, marked as ours, and come back as they were.
+    void seriesOnOfficialDaysAreWrittenOutAndMarked() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        Add(QStringLiteral("G010"), QDate(2026, 2, 12), QTime(8, 30), QStringLiteral("晨会"));
+        Add(QStringLiteral("D012H"), QDate(2026, 2, 12), QTime(21, 0), QStringLiteral("跑步"));
+        const QList<Row> workdays = RowsByText(QStringLiteral("晨会"));
+        const QList<Row> daily = RowsByText(QStringLiteral("跑步"));
+        QCOMPARE(workdays.size(), 10);
+        QCOMPARE(daily.size(), 3);
+        const QString file = QString::fromUtf8(ExportNow());
+        QCOMPARE(file.count(QStringLiteral("X-QUILLON-OFFICIAL-DAYS:WORKDAYS\r\n")), 1);
+        QCOMPARE(file.count(QStringLiteral("X-QUILLON-OFFICIAL-DAYS:SKIP-HOLIDAYS\r\n")), 1);
+        // The make-up Saturdays are among the workday series' dates, the 春节 week is not.
+        QVERIFY(file.contains(QStringLiteral("RDATE;TZID=Asia/Shanghai:20260214T083000")));
+        QVERIFY(file.contains(QStringLiteral("RDATE;TZID=Asia/Shanghai:20260228T083000")));
+        QVERIFY(!file.contains(QStringLiteral("20260216T083000")));
+        // The daily series keeps its rule and leaves out the nine days off.
+        QCOMPARE(file.count(QStringLiteral("RRULE:FREQ=DAILY;COUNT=12\r\n")), 1);
+        QCOMPARE(file.count(QStringLiteral("EXDATE;TZID=Asia/Shanghai:")), 9);
+        QVERIFY(file.contains(QStringLiteral("EXDATE;TZID=Asia/Shanghai:20260215T210000")));
+
+        Clear();
+        QString error;
+        QVERIFY2(ImportBytes(file.toUtf8(), true, &error), qPrintable(error));
+        QCOMPARE(Moments(RowsByText(QStringLiteral("晨会"))), Moments(workdays));
+        QCOMPARE(RowsByText(QStringLiteral("晨会")).constFirst().type, QStringLiteral("G010"));
+        QCOMPARE(Moments(RowsByText(QStringLiteral("跑步"))), Moments(daily));
+        QCOMPARE(RowsByText(QStringLiteral("跑步")).constFirst().type, QStringLiteral("D012H"));
+    }
+
     // python3-icalendar reads our file and finds the same events, rules and dates as the database holds.
     void anotherImplementationReadsTheExport() {
         TestServices services;
