@@ -1,15 +1,18 @@
 // The contact list and the schedule grid at scale, drawn offscreen: what a user waits for after a click.
 #include "BenchEnv.h"
 
+#include "calendar/OfficialDays.h"
 #include "contacts/Person.h"
 #include "contacts/Tags.h"
 #include "contacts/frmNetworkingList.h"
+#include "reminders/DayGrid.h"
 #include "reminders/clsRemind.h"
 #include "reminders/frmDayView.h"
 #include "store/Database.h"
 
 #include <QApplication>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
@@ -104,6 +107,54 @@ static void BM_ScheduleGridMonth(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScheduleGridMonth)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The month page of the grid, February 2026 with no reminder or 500 (the second argument), filled as the
+// grid fills it and drawn: first argument 0 with the dates and reminders alone, 1 with the lunar line and
+// the 休/班 marks as well (the month's official days read from the store). 1 stays within 1.3x of 0.
+static void BM_MonthGridCalendarLines(benchmark::State& state) {
+    BenchEnv env;
+    const bool calendarLines = state.range(0) != 0;
+    const QDate month(2026, 2, 1);
+    Execute(QStringLiteral("pragma synchronous = off"));
+    for (int i = 0; i < state.range(1); ++i) {
+        env.SetNow(kStart.addSecs(i));
+        if (clsRemind()
+                .Add(QStringLiteral(" "), QTime(i % 24, (i * 7) % 60), month.addDays(i % 28), 1, 1,
+                     QStringLiteral("提醒 %1").arg(i), 0, QString(), QString(), 0, QStringLiteral("0"), 0,
+                     QString())
+                .isEmpty())
+            std::abort();
+    }
+    QTableWidget table(6, 7);
+    table.resize(720, 560);
+    table.show();
+    const QList<QDate> days = DayGrid::MonthDays(month);
+    qsizetype characters = 0;
+    for (auto _ : state) {
+        const std::optional<cReminds> reminds = clsRemind().GetTheseRemind(month, clsRemind::Month);
+        QList<QString> texts = DayGrid::MonthTexts(days, reminds ? *reminds : cReminds());
+        if (calendarLines) {
+            const std::optional<OfficialDayMap> official =
+                LoadOfficialDays(month, month.addDays(month.daysInMonth() - 1));
+            DayGrid::AddCalendarLines(days, official.value_or(OfficialDayMap()), &texts);
+        }
+        table.clearContents();
+        for (int cell = 0; cell < days.size(); ++cell)
+            table.setItem(cell / 7, cell % 7, new QTableWidgetItem(texts.at(cell)));
+        table.repaint();
+        characters = 0;
+        for (const QString& text : texts)
+            characters += text.size();
+        benchmark::DoNotOptimize(characters);
+    }
+    state.counters["characters"] = static_cast<double>(characters);
+}
+BENCHMARK(BM_MonthGridCalendarLines)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 500})
+    ->Args({1, 500})
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -283,6 +283,16 @@ bool ShootAffairs(const QString& folder) {
     return ok;
 }
 
+// February 2026 on the month page: 立春, 除夕 and 春节 on the lunar line, the week off of 春节 marked 休 and
+// its two make-up Saturdays 班.
+bool ShootHolidayMonth(frmDayView* grid, const QString& folder) {
+    clsRemind().Add(QStringLiteral(" "), QTime(18, 0), QDate(2026, 2, 16), 1, 1, QStringLiteral("年夜饭"), 0,
+                    QString(), QString(), 0, QStringLiteral("0"), 0, QString());
+    grid->ShowMe(QDateTime(QDate(2026, 2, 16), QTime(9, 0)));
+    grid->findChild<QTabWidget*>(QStringLiteral("tabDays"))->setCurrentIndex(1);
+    return Save(grid, folder + QStringLiteral("/schedule_february_2026.png"));
+}
+
 // The schedule grid: the day page with a full hour and a long text, the month page with several days.
 bool ShootScheduleGrid(const QString& folder) {
     // Drawn last, on tables of their own: the pictures before leave rows (and a closed database) behind.
@@ -316,6 +326,7 @@ bool ShootScheduleGrid(const QString& folder) {
     bool ok = Save(grid, folder + QStringLiteral("/schedule_day.png"));
     grid->findChild<QTabWidget*>(QStringLiteral("tabDays"))->setCurrentIndex(1);
     ok &= Save(grid, folder + QStringLiteral("/schedule_month.png"));
+    ok &= ShootHolidayMonth(grid, folder);
     return ok;
 }
 
