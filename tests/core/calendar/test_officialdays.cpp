@@ -208,6 +208,8 @@ private Q_SLOTS:
                                           << "真假值“isOffDay”";
         QTest::newRow("slashed date") << "SlashedDate.json"
                                       << "“2030/01/01”不是“年-月-日”形式的日期";
+        QTest::newRow("a day of another year") << "DayOfAnotherYear.json"
+                                               << "不在文件所说的 2030 年前后";
         QTest::newRow("missing file") << "NoSuchFile.json"
                                       << "无法读取";
     }
