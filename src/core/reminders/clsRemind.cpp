@@ -239,23 +239,38 @@ QString clsRemind::Add(const QString& RemindType, const QTime& RemindTime, const
                        const QString& WorkText, const QString& SoundFile, qint16 IsTask,
                        const QString& pcSound, qint16 TypeValue, const QString& RemindAssort,
                        QString* error) {
-    if (!RemindTime.isValid() || !startDay.isValid()) {
+    if (!startDay.isValid()) {
         SetError(error, QStringLiteral("提醒的日期或时间无效。"));
         return QString();
     }
-    const QString type = NormalizedRemindType(RemindType);
-    const QChar kind = RemindKindOf(type);
-    const bool single = kind == QChar(RemindKind::Once) || kind == QChar(RemindKind::AtStartup);
     // A workday series and one that skips the official days off have their days from the arrangements.
     QString daysError;
-    const QList<QDate> days = RemindSeriesDays(type, startDay, &daysError);
+    const QList<QDate> days = RemindSeriesDays(NormalizedRemindType(RemindType), startDay, &daysError);
     if (days.isEmpty()) {
         SetError(error, daysError.isEmpty()
                             ? QStringLiteral("这个系列的每一天都是法定节假日，没有可以提醒的日子。")
                             : daysError);
         return QString();
     }
-    const int rows = int(days.size());
+    return AddOnDays(RemindType, RemindTime, days, IsShowForm, FormType, RemindText, WorkType, WorkText,
+                     SoundFile, IsTask, pcSound, TypeValue, RemindAssort, error);
+}
+
+QString clsRemind::AddOnDays(const QString& RemindType, const QTime& RemindTime, const QList<QDate>& days,
+                             qint16 IsShowForm, qint16 FormType, const QString& RemindText, qint16 WorkType,
+                             const QString& WorkText, const QString& SoundFile, qint16 IsTask,
+                             const QString& pcSound, qint16 TypeValue, const QString& RemindAssort,
+                             QString* error) {
+    const bool daysValid = !days.isEmpty() && std::all_of(days.begin(), days.end(),
+                                                          [](const QDate& day) { return day.isValid(); });
+    if (!RemindTime.isValid() || !daysValid) {
+        SetError(error, QStringLiteral("提醒的日期或时间无效。"));
+        return QString();
+    }
+    const QString type = NormalizedRemindType(RemindType);
+    const QChar kind = RemindKindOf(type);
+    const bool single = kind == QChar(RemindKind::Once) || kind == QChar(RemindKind::AtStartup);
+    const int rows = single ? 1 : int(days.size());
     // Another Quillon (a second start, a command line) may take an identifier between the reading of the
     // largest stored one and the insert: the whole series is then tried again with the next ones.
     for (int attempt = 0;; ++attempt) {

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -40,6 +41,15 @@ public:
                 qint16 FormType, const QString& RemindText, qint16 WorkType, const QString& WorkText,
                 const QString& SoundFile, qint16 IsTask, const QString& pcSound, qint16 TypeValue,
                 const QString& RemindAssort, QString* error = nullptr);
+
+    // Writes a series whose rows fall on `days` (the first is its first row): for a recurrence that no kind
+    // letter's step makes (workdays, lunar dates). The type's count is not read; a once or start-up type
+    // writes the first day alone. Otherwise as Add.
+    QString AddOnDays(const QString& RemindType, const QTime& RemindTime, const QList<QDate>& days,
+                      qint16 IsShowForm, qint16 FormType, const QString& RemindText, qint16 WorkType,
+                      const QString& WorkText, const QString& SoundFile, qint16 IsTask,
+                      const QString& pcSound, qint16 TypeValue, const QString& RemindAssort,
+                      QString* error = nullptr);
 
     // With wholeSeries, every row of GroupID takes the values (each keeps its own day, RemindID and
     // IsDoRemind); otherwise the one row of RemindID takes them and the day as well. A whole-series update
