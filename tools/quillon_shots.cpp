@@ -14,12 +14,14 @@
 #include "mainwindow/frmMain.h"
 #include "memo/MemoStore.h"
 #include "memo/frmMemo.h"
+#include "reminders/QuickAddBox.h"
 #include "reminders/RemindCodes.h"
 #include "reminders/RemindPopups.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "reminders/frmAdd.h"
 #include "reminders/frmDayView.h"
+#include "reminders/frmQuickAdd.h"
 #include "services/AutoStart.h"
 #include "services/Clock.h"
 #include "services/MessageBox.h"
@@ -44,6 +46,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -163,6 +166,17 @@ bool ShootMainWindow(const QString& folder) {
         window->setGeometry(screen->availableGeometry());
     const bool ok = Save(window, folder + QStringLiteral("/main_window.png"));
     window->hide();
+    return ok;
+}
+
+// The quick-add window of the tray menu showing what it understood, before Enter saves it.
+bool ShootQuickAdd(const QString& folder) {
+    frmQuickAdd* window = frmQuickAdd::ShowQuickAdd();
+    window->Box()->Line()->setText(QStringLiteral("明天下午3点开会"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(window->Box()->Line(), &enter);
+    const bool ok = Save(window, folder + QStringLiteral("/quick_add.png"));
+    window->close();
     return ok;
 }
 
@@ -493,6 +507,7 @@ int main(int argc, char* argv[]) {
 
     ok &= SaveEditors(folder);
     ok &= ShootMainWindow(folder);
+    ok &= ShootQuickAdd(folder);
     ok &= ShootMemo(folder);
     ok &= ShotBackup(folder);
     ok &= SettingsShots(folder);

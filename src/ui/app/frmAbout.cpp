@@ -5,6 +5,7 @@
 #include "app/mdMain.h"
 #include "app/mdNotify.h"
 #include "reminders/TodayReminds.h"
+#include "reminders/frmQuickAdd.h"
 #include "services/Clock.h"
 #include "services/Shell.h"
 #include "sync/SyncScheduler.h"
@@ -87,6 +88,13 @@ frmAbout::frmAbout(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     mnuSyncNow->setObjectName(QStringLiteral("mnuSyncNow"));
     mnuExit = mnuSystem->addAction(QStringLiteral("退出(&X)"));
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    {
+        // Quick add from the tray, without the main window.
+        auto* mnuQuickAdd = new QAction(QStringLiteral("快速添加..."), mnuSystem);
+        mnuQuickAdd->setObjectName(QStringLiteral("mnuQuickAdd"));
+        mnuSystem->insertAction(mnuShowMain, mnuQuickAdd);
+        connect(mnuQuickAdd, &QAction::triggered, this, [] { frmQuickAdd::ShowQuickAdd(); });
+    }
     connect(mnuAbout, &QAction::triggered, this, [this] {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());

@@ -10,6 +10,7 @@
 #include "mainwindow/ToDoList.h"
 #include "memo/MemoStore.h"
 #include "memo/frmMemo.h"
+#include "reminders/QuickAddBox.h"
 #include "reminders/frmAdd.h"
 #include "reminders/frmDayView.h"
 #include "services/AppHost.h"
@@ -35,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -322,6 +324,11 @@ QWidget* frmMain::BuildPanel() {
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
 
+    // Quick add, first in the panel: a reminder from one line of plain Chinese.
+    auto* quickAdd = new QuickAddBox(panel);
+    connect(quickAdd, &QuickAddBox::Saved, this, [this] { ReloadAffairs(nullptr); });
+    layout->addWidget(quickAdd);
+
     // The calendar steps.
     auto* steps = new QHBoxLayout;
     steps->setSpacing(1);
@@ -347,8 +354,7 @@ QWidget* frmMain::BuildPanel() {
         const int step = entry.step;
         connect(button, &QPushButton::clicked, this, [this, step] { Step(step); });
         steps->addWidget(button, button->text() == QStringLiteral("今天") ? 2 : 1);
-        if (previous)
-            setTabOrder(previous, button);
+        setTabOrder(previous ? previous : static_cast<QWidget*>(quickAdd->Line()), button);
         previous = button;
     }
     layout->addLayout(steps);

@@ -541,6 +541,20 @@ void frmAdd::ShowMe(const QDateTime& moment, qint16 kind) {
     exec();
 }
 
+bool frmAdd::ShowWithText(const QString& text) {
+    mode_ = Mode::New;
+    addMoment_ = QDateTime();
+    addKind_ = 0;
+    remindID_.clear();
+    groupID_.clear();
+    Prepare(QDateTime());
+    txtText->setPlainText(text);
+    tabs_->setCurrentIndex(0);
+    txtText->setFocus();
+    txtText->moveCursor(QTextCursor::End);
+    return exec() == QDialog::Accepted;
+}
+
 void frmAdd::ShowEdit(const cRemind& remind) {
     mode_ = Mode::Edit;
     addMoment_ = QDateTime();
@@ -754,10 +768,7 @@ bool frmAdd::CheckInput() {
     // before today is questioned too. A series with days still ahead is no question: its hint says that
     // only the days gone by are skipped.
     if (StartIsPast() && !SeriesGoesOn()) {
-        const IMessageBox::Answer answer =
-            MsgBox(QStringLiteral("您输入的日期在当前日期之前，这样系统将不能为您提醒，您要这样设置吗？"),
-                   IMessageBox::Buttons::YesNoDefaultNo, IMessageBox::Icon::Question);
-        if (answer != IMessageBox::Answer::Yes) {
+        if (!ConfirmPastStart()) {
             tabs_->setCurrentIndex(0);
             dtpDate->setFocus();
             return false;
@@ -845,4 +856,10 @@ void frmAdd::changeEvent(QEvent* event) {
 void frmAdd::showEvent(QShowEvent* event) {
     MainFrame().SetHelpText(QString());
     QDialog::showEvent(event);
+}
+
+bool ConfirmPastStart() {
+    return MsgBox(QStringLiteral("您输入的日期在当前日期之前，这样系统将不能为您提醒，您要这样设置吗？"),
+                  IMessageBox::Buttons::YesNoDefaultNo,
+                  IMessageBox::Icon::Question) == IMessageBox::Answer::Yes;
 }

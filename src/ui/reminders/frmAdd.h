@@ -41,6 +41,9 @@ public:
     // at the present time. `kind` is stored as the rows' TypeValue.
     void ShowMe(const QDateTime& moment, qint16 kind);
     void ShowMe(const QDateTime& moment) override { ShowMe(moment, 0); }
+    // A new reminder at today and the present time whose text is already `text` (a quick-add line that
+    // could not be read). True when it was saved.
+    bool ShowWithText(const QString& text);
     // The stored reminder `remind`, saved back to its own row or to every row of its series.
     void ShowEdit(const cRemind& remind);
     void CloseMe() override;
@@ -120,3 +123,6 @@ private:
     QWidget* cmdOK;
     QWidget* cmdCancel;
 };
+
+// The question a start in the past gets before it is saved: true when the user wants it so.
+bool ConfirmPastStart();

@@ -358,7 +358,7 @@ private Q_SLOTS:
         QStringList captions;
         for (QAction* action : host.SystemMenu()->actions())
             captions.append(action->text());
-        QCOMPARE(captions, (QStringList{"关于...", "显示(&S)", "立即同步", "退出(&X)"}));
+        QCOMPARE(captions, (QStringList{"关于...", "快速添加...", "显示(&S)", "立即同步", "退出(&X)"}));
 
         int shown = 0;
         host.showMain = [&shown] { ++shown; };
@@ -366,7 +366,7 @@ private Q_SLOTS:
         host.OnTrayActivated(QSystemTrayIcon::DoubleClick);
         host.OnTrayActivated(QSystemTrayIcon::Context);
         QCOMPARE(shown, 1);
-        host.SystemMenu()->actions().at(1)->trigger();
+        host.SystemMenu()->actions().at(2)->trigger();
         QCOMPARE(shown, 2);
 
         host.SystemMenu()->actions().at(0)->trigger();
@@ -375,7 +375,7 @@ private Q_SLOTS:
         QVERIFY(!host.isVisible());
         QVERIFY(world.services.host.calls.isEmpty());
 
-        host.SystemMenu()->actions().at(3)->trigger();
+        host.SystemMenu()->actions().at(4)->trigger();
         QCOMPARE(world.services.host.calls,
                  (QStringList{"RemoveTrayIcon", "CloseAllWindows", "ExitProcess(0)"}));
     }
@@ -392,7 +392,7 @@ private Q_SLOTS:
         AppSyncScheduler().Reload();
         frmAbout host;
         host.Load();
-        QAction* syncNow = host.SystemMenu()->actions().at(2);
+        QAction* syncNow = host.SystemMenu()->actions().at(3);
         QCOMPARE(syncNow->text(), QStringLiteral("立即同步"));
         syncNow->trigger();
         QCOMPARE(runner.runs.size(), 1);
