@@ -24,21 +24,46 @@ FreedesktopNotifier::FreedesktopNotifier(const QDBusConnection& bus) : bus_(bus)
 }
 
 quint32 FreedesktopNotifier::Notify(const QString& summary, const QString& body, bool critical,
-                                    std::function<void()> onActivated) {
+                                    std::function<void()> onActivated, QList<NotificationAction> actions) {
     if (!bus_.isConnected())
         return 0;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    QVariantMap hints;
-    hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(critical ? 2 : 1)));
-    hints.insert(QStringLiteral("category"), QStringLiteral("reminder"));
-    call << QStringLiteral("Quillon") << uint(0) << QStringLiteral("appointment-soon") << summary << body
-         << QStringList{QStringLiteral("default"), QStringLiteral("显示")} << hints << int(-1);
     const quint32 handle = ++lastHandle_;
-    entries_.insert(handle, Entry{0, false, std::move(onActivated)});
+    entries_.insert(handle,
+                    Entry{0, false, std::move(onActivated), std::move(actions), summary, body, critical});
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, handle](QDBusPendingCallWatcher* finished) { OnNotified(handle, finished); });
+            [this, handle](QDBusPendingCallWatcher* finished) { OnCapabilities(handle, finished); });
     return handle;
+}
+
+void FreedesktopNotifier::OnCapabilities(quint32 handle, QDBusPendingCallWatcher* watcher) {
+    watcher->deleteLater();
+    const QDBusPendingReply<QStringList> reply = *watcher;
+    const auto it = entries_.find(handle);
+    if (it == entries_.end())
+        return;
+    if (it->withdrawn) {
+        entries_.erase(it);
+        return;
+    }
+    // A server that cannot say what it shows is sent the plain notification: it may still show that.
+    const bool showsActions = !reply.isError() && reply.value().contains(QStringLiteral("actions"));
+    QStringList actions{QStringLiteral("default"), QStringLiteral("显示")};
+    if (showsActions) {
+        for (qsizetype i = 0; i < it->actions.size(); ++i)
+            actions << QStringLiteral("answer-%1").arg(i) << it->actions.at(i).caption;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    QVariantMap hints;
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(it->critical ? 2 : 1)));
+    hints.insert(QStringLiteral("category"), QStringLiteral("reminder"));
+    call << QStringLiteral("Quillon") << uint(0) << QStringLiteral("appointment-soon") << it->summary
+         << it->body << actions << hints << int(-1);
+    auto* sent = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
+    connect(sent, &QDBusPendingCallWatcher::finished, this,
+            [this, handle](QDBusPendingCallWatcher* finished) { OnNotified(handle, finished); });
 }
 
 void FreedesktopNotifier::OnNotified(quint32 handle, QDBusPendingCallWatcher* watcher) {
@@ -66,6 +91,7 @@ void FreedesktopNotifier::Withdraw(quint32 handle) {
     if (it->serverId == 0) {
         it->withdrawn = true;
         it->onActivated = nullptr;
+        it->actions.clear();
         return;
     }
     Close(it->serverId);
@@ -79,14 +105,25 @@ void FreedesktopNotifier::Close(uint serverId) {
     bus_.call(call, QDBus::NoBlock);
 }
 
-void FreedesktopNotifier::OnActionInvoked(uint id, const QString&) {
+void FreedesktopNotifier::OnActionInvoked(uint id, const QString& action) {
+    std::function<void()> run;
     for (const Entry& entry : std::as_const(entries_)) {
-        if (entry.serverId == id && !entry.withdrawn && entry.onActivated) {
-            const std::function<void()> activate = entry.onActivated;
-            activate();
-            return;
+        if (entry.serverId != id || entry.withdrawn)
+            continue;
+        static const QString kAnswer = QStringLiteral("answer-");
+        if (action.startsWith(kAnswer)) {
+            bool number = false;
+            const int index = QStringView(action).mid(kAnswer.size()).toInt(&number);
+            if (number && index >= 0 && index < entry.actions.size())
+                run = entry.actions.at(index).run;
+        } else {
+            run = entry.onActivated;
         }
+        break;
     }
+    // Run outside the loop: an answer withdraws the notification, and that takes its entry away.
+    if (run)
+        run();
 }
 
 void FreedesktopNotifier::OnNotificationClosed(uint id, uint) {

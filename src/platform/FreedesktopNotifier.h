@@ -17,8 +17,10 @@ class FreedesktopNotifier final : public QObject, public INotifier {
 public:
     explicit FreedesktopNotifier(const QDBusConnection& bus = QDBusConnection::sessionBus());
 
+    // Asks the server for its capabilities first, each time: a desktop may change its notification server
+    // while Quillon runs, and only one that lists "actions" is sent the actions.
     quint32 Notify(const QString& summary, const QString& body, bool critical,
-                   std::function<void()> onActivated) override;
+                   std::function<void()> onActivated, QList<NotificationAction> actions) override;
     void Withdraw(quint32 handle) override;
 
 private Q_SLOTS:
@@ -30,8 +32,13 @@ private:
         uint serverId = 0; // 0 until the server answered
         bool withdrawn = false;
         std::function<void()> onActivated;
+        QList<NotificationAction> actions;
+        QString summary;
+        QString body;
+        bool critical = false;
     };
     void Close(uint serverId);
+    void OnCapabilities(quint32 handle, QDBusPendingCallWatcher* watcher);
     void OnNotified(quint32 handle, QDBusPendingCallWatcher* watcher);
 
     QDBusConnection bus_;

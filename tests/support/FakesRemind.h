@@ -150,14 +150,27 @@ public:
         bool critical = false;
         std::function<void()> onActivated;
         bool withdrawn = false;
+        QList<NotificationAction> actions;
+        // Runs the action of that caption, as the user choosing it on the notification; false when there
+        // is none.
+        bool Choose(const QString& caption) const {
+            for (const NotificationAction& action : actions) {
+                if (action.caption == caption) {
+                    const std::function<void()> run = action.run;
+                    run();
+                    return true;
+                }
+            }
+            return false;
+        }
     };
     QList<Sent> sent;
     bool available = true;
     quint32 Notify(const QString& summary, const QString& body, bool critical,
-                   std::function<void()> onActivated) override {
+                   std::function<void()> onActivated, QList<NotificationAction> actions) override {
         if (!available)
             return 0;
-        sent.append(Sent{summary, body, critical, std::move(onActivated), false});
+        sent.append(Sent{summary, body, critical, std::move(onActivated), false, std::move(actions)});
         return quint32(sent.size());
     }
     void Withdraw(quint32 handle) override {

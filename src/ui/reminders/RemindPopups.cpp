@@ -79,7 +79,7 @@ RemindPopup::RemindPopup(const QString& timePrefix, const QString& snoozeCaption
     cboMinutes->setEditable(true);
     cboMinutes->addItems({QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("20"),
                           QStringLiteral("30"), QStringLiteral("60")});
-    cboMinutes->setCurrentText(QStringLiteral("10"));
+    cboMinutes->setCurrentText(QString::number(kDefaultSnoozeMinutes));
     // The list holds suggestions only: what is typed is taken as typed ("1" stays one minute, never 10).
     cboMinutes->setCompleter(nullptr);
     cboMinutes->setValidator(new QIntValidator(1, kMaxSnoozeMinutes, cboMinutes));
@@ -155,14 +155,30 @@ void RemindPopup::Notify() {
         return;
     const bool power = remind_->WorkType == WorkType::Restart || remind_->WorkType == WorkType::Shutdown;
     QPointer<RemindPopup> self(this);
+    // Answered on the notification as in the window: the window closes, and the minutes typed into its box
+    // are left aside (the user answering there has not looked at them).
+    QList<NotificationAction> actions{
+        {QStringLiteral("知道了"),
+         [self] {
+             if (self)
+                 self->Reply(true, 0);
+         }},
+        {QStringLiteral("稍后提醒"),
+         [self] {
+             if (self)
+                 self->Reply(false, kDefaultSnoozeMinutes);
+         }},
+    };
     notification_ = Service<INotifier>::Get().Notify(
-        QStringLiteral("提醒 %1").arg(remind_->RemindTime.HourMinute()), remind_->RemindText, power, [self] {
+        QStringLiteral("提醒 %1").arg(remind_->RemindTime.HourMinute()), remind_->RemindText, power,
+        [self] {
             if (!self)
                 return;
             self->show();
             self->raise();
             self->activateWindow();
-        });
+        },
+        std::move(actions));
 }
 
 void RemindPopup::CloseMe() {
@@ -246,17 +262,26 @@ bool RemindPopup::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RemindPopup::Answer() {
+    if (optKnow->isChecked()) {
+        Reply(true, 0);
+    } else if (optSnooze->isChecked()) {
+        // One minute to a day: nothing typed, or less, is the next minute.
+        Reply(false, qBound(1, int(TextToInt16(cboMinutes->currentText())), kMaxSnoozeMinutes));
+    } else {
+        Reply(false, 0);
+    }
+}
+
+void RemindPopup::Reply(bool acknowledge, int snoozeMinutes) {
     SetTrayIcon(QApplication::windowIcon());
     if (remind_) {
         StopRemindSound(*remind_);
-        if (optKnow->isChecked()) {
+        if (acknowledge) {
             // The pop-up is answered either way; the user learns that a restart will still list it as missed.
             if (QString error; !AnswerTodayRemind(remind_, &error))
                 MsgBox(error);
-        } else if (optSnooze->isChecked()) {
-            // One minute to a day: nothing typed, or less, is the next minute.
-            const int minutes = qBound(1, int(TextToInt16(cboMinutes->currentText())), kMaxSnoozeMinutes);
-            SnoozeTodayRemind(remind_, Now().addSecs(qint64(minutes) * 60));
+        } else if (snoozeMinutes > 0) {
+            SnoozeTodayRemind(remind_, Now().addSecs(qint64(snoozeMinutes) * 60));
         }
     }
     CloseMe();

@@ -12,6 +12,8 @@ class QTimer;
 
 // The longest snooze a pop-up takes: a day.
 inline constexpr int kMaxSnoozeMinutes = 1440;
+// The snooze the minutes box offers first, and the one "稍后提醒" on the notification takes.
+inline constexpr int kDefaultSnoozeMinutes = 10;
 
 // What the three reminder pop-ups share: the record they show, the 500 ms flash, the answer ("知道了" or a
 // snooze of some minutes) that changes only the record in memory, and showing without taking the focus.
@@ -49,6 +51,8 @@ protected:
 
 private:
     void Answer();
+    // Acknowledges, or with minutes above 0 snoozes for them; then closes the window.
+    void Reply(bool acknowledge, int snoozeMinutes);
     // The desktop notification beside the window, unless the user turned them off ("IsNotify" "0").
     void Notify();
 

@@ -361,6 +361,34 @@ private Q_SLOTS:
         QVERIFY(shown.notifier.sent.first().withdrawn);
     }
 
+    // "知道了" and "稍后提醒" on the notification answer the pop-up as its own buttons do, and close it; a
+    // snooze there takes the box's first offer, whatever was typed into the box meanwhile.
+    void answeredFromTheNotification_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("acknowledged");
+        QTest::addColumn<QString>("due");
+        QTest::newRow("知道了") << QStringLiteral("知道了") << true << QStringLiteral("14:31");
+        QTest::newRow("稍后提醒") << QStringLiteral("稍后提醒") << false << QStringLiteral("14:41");
+    }
+    void answeredFromTheNotification() {
+        QFETCH(QString, caption);
+        QFETCH(bool, acknowledged);
+        QFETCH(QString, due);
+        ShownPopup shown([] { return new frmRemindShow; });
+        QCOMPARE(shown.notifier.sent.size(), 1);
+        const FakeNotifier::Sent& sent = shown.notifier.sent.first();
+        QStringList captions;
+        for (const NotificationAction& action : sent.actions)
+            captions << action.caption;
+        QCOMPARE(captions, (QStringList{QStringLiteral("知道了"), QStringLiteral("稍后提醒")}));
+        shown.Minutes()->setCurrentText(QStringLiteral("30"));
+        QVERIFY(sent.Choose(caption));
+        QTRY_VERIFY(!shown.popup);
+        QCOMPARE(shown.remind->IsDoRemind, qint16(acknowledged ? 1 : 0));
+        QCOMPARE(shown.remind->RemindTime.HourMinute(), due);
+        QVERIFY(shown.notifier.sent.first().withdrawn);
+    }
+
     void noNotificationWhenTurnedOffOrNoServiceAnswers_data() {
         QTest::addColumn<QString>("isNotify");
         QTest::addColumn<bool>("available");
