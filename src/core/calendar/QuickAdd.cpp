@@ -202,7 +202,18 @@ public:
     Reader(QStringView line, Parts& parts) : s_(line), p_(parts) {}
 
     void Run() {
+        // The characters a day, time or repetition can begin with: the rest of a long text is passed over
+        // without trying every rule at every character.
+        static constexpr QStringView kLeads =
+            u"七上下个中之今以傍元农冬凌分初刻前午半号后周夜大天小工年当整日旧早时明星昨時"
+            u"晚月本正每清点礼端腊这重钟闰阴除點";
         while (at_ < s_.size()) {
+            const QChar c = s_[at_];
+            if (!IsDigit(c) && !IsChineseNumeral(c) && !kLeads.contains(c)) {
+                p_.text += c;
+                ++at_;
+                continue;
+            }
             if (Repeat() || Lunar() || NamedDay() || Week() || MonthWord() || YearWord() || HalfSpan() ||
                 NumberThing() || PeriodWord())
                 continue;
