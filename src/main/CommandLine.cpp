@@ -3,6 +3,7 @@
 #include "Version.h"
 #include "calendar/CalendarExport.h"
 #include "calendar/CalendarImport.h"
+#include "calendar/QuickAdd.h"
 #include "dav/KeychainSecrets.h"
 #include "dav/SyncAccount.h"
 #include "reminders/TodayReminds.h"
@@ -193,9 +194,46 @@ CommandLineJob SyncJob() {
         }};
 }
 
+// --add TEXT: quick add without a window. What the window would ask about (a moment gone by) or hand to the
+// editor (a line without a day or time) is refused here with the reason, and nothing is saved.
+CommandLineJob AddJob() {
+    return {
+        QCommandLineOption(QStringLiteral("add"),
+                           QStringLiteral("用一句话添加提醒，例如 --add \"明天下午3点开会\"。"),
+                           QStringLiteral("文字")),
+        {},
+        {},
+        [](const QCommandLineParser& parser, JobOutput* output) {
+            const QString line = parser.value(QStringLiteral("add"));
+            const QDateTime now = Now();
+            const QuickAddReading reading = ReadQuickAdd(line, now);
+            switch (reading.outcome) {
+            case QuickAddReading::Outcome::Refused:
+                return Fail(output, QStringLiteral("没有添加：%1").arg(reading.message));
+            case QuickAddReading::Outcome::NotUnderstood:
+                return Fail(output,
+                            QStringLiteral("没有添加：“%1”里没有看懂的日期或时间，例如“明天下午3点开会”。")
+                                .arg(line.simplified()));
+            case QuickAddReading::Outcome::Understood:
+                break;
+            }
+            const QString summary = QuickAddSummary(reading.reminder, now.date());
+            if (reading.reminder.moment <
+                QDateTime(now.date(), QTime(now.time().hour(), now.time().minute())))
+                return Fail(output,
+                            QStringLiteral("没有添加：%1 已经过去，这样系统将不能为您提醒。").arg(summary));
+            QString error;
+            if (SaveQuickAdd(reading.reminder, &error).isEmpty())
+                return Fail(output, QStringLiteral("没有添加：%1").arg(error.simplified()));
+            output->changedData = true;
+            output->Out(QStringLiteral("已添加：") + summary);
+            return 0;
+        }};
+}
+
 // Every job the command line knows. A new job is one entry here.
 QList<CommandLineJob> RegisteredJobs() {
-    return {ExportIcsJob(), ImportIcsJob(), SyncJob()};
+    return {ExportIcsJob(), ImportIcsJob(), SyncJob(), AddJob()};
 }
 
 // ---- The same for every job ----

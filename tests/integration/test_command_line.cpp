@@ -288,6 +288,13 @@ private Q_SLOTS:
         QTest::newRow("unknown option") << QStringList{"--export-ics", "-", "--frobnicate"} << "不认识的选项";
         QTest::newRow("no file name") << QStringList{"--import-ics"} << "后面要跟一个文件名";
         QTest::newRow("keep-actions alone") << QStringList{"--keep-actions"} << "只能和 --import-ics 一起用";
+        QTest::newRow("add without a day or time") << QStringList{"--add", "开会"} << "没有看懂的日期或时间";
+        QTest::newRow("add a day that does not exist")
+            << QStringList{"--add", "2月30日开会"} << "2月30日不存在";
+        QTest::newRow("add a moment gone by") << QStringList{"--add", "2001年1月1日上午9点"} << "已经过去";
+        QTest::newRow("add nothing") << QStringList{"--add", "  "} << "请输入要添加的提醒";
+        QTest::newRow("add with an export")
+            << QStringList{"--add", "明天", "--export-ics", "-"} << "不能同时用";
         QTest::newRow("unwritable export")
             << QStringList{"--export-ics", "/nonexistent/x.ics"} << "无法导出日历";
     }
@@ -303,12 +310,26 @@ private Q_SLOTS:
         QVERIFY2(run.err.contains(says), qPrintable(run.err));
     }
 
+    // Quick add from the command line says what it stored, and the reminder is there for the export.
+    void addStoresWhatItSays() {
+        QTemporaryDir home;
+        const Run added =
+            Quillon(home, {QStringLiteral("--add"), QStringLiteral("2099年1月1日上午9点 新年")});
+        QCOMPARE(added.code, 0);
+        QCOMPARE(added.out, QStringLiteral("已添加：2099年1月1日 周四 09:00 新年 · 执行一次\n"));
+        QVERIFY(added.err.isEmpty());
+        const Run exported = Quillon(home, {QStringLiteral("--export-ics"), QStringLiteral("-")});
+        QCOMPARE(exported.code, 0);
+        QVERIFY2(exported.out.contains(QStringLiteral("SUMMARY:新年")), qPrintable(exported.out));
+        QVERIFY(exported.out.contains(QStringLiteral("20990101T090000")));
+    }
+
     void helpAndVersion() {
         QTemporaryDir home;
         const Run help = Quillon(home, {QStringLiteral("--help")});
         QCOMPARE(help.code, 0);
         for (const char* option :
-             {"--export-ics <文件>", "--import-ics <文件>", "--keep-actions", "--version"})
+             {"--export-ics <文件>", "--import-ics <文件>", "--keep-actions", "--version", "--add <文字>"})
             QVERIFY2(help.out.contains(QString::fromUtf8(option)), option);
         const Run version = Quillon(home, {QStringLiteral("--version")});
         QCOMPARE(version.code, 0);
