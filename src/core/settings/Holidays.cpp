@@ -3,11 +3,11 @@
 #include "calendar/ChineseCalendar.h"
 #include "calendar/SolarTerms.h"
 #include "reminders/RemindCodes.h"
+#include "reminders/RemindUi.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/cReminds.h"
 #include "services/Clock.h"
 #include "services/ErrorOut.h"
-#include "services/RemindUi.h"
 #include "store/Database.h"
 
 #include <QSet>
@@ -15,16 +15,6 @@
 #include <memory>
 
 namespace {
-Holiday Make(const QString& name, bool lunar, int month, int day) {
-    Holiday holiday;
-    holiday.HolidayName = name;
-    holiday.IsLunar = lunar;
-    holiday.HolidayMonth = month;
-    holiday.HolidayDay = day;
-    holiday.RemindDays = 3;
-    return holiday;
-}
-
 // The lunar date in the lunar year: a 30th in a month of 29 days falls on the 29th, a leap month the year
 // lacks on the ordinary month of that number.
 QDate LunarDateIn(const Holiday& holiday, int lunarYear) {
@@ -73,22 +63,6 @@ void ShowPopup(const QString& message, const QDate& today) {
     Service<IRemindUi>::Get().ShowRemindPopup(PopupStyle::Plain, remind);
 }
 } // namespace
-
-QList<Holiday> DefaultHolidays() {
-    QList<Holiday> holidays = {
-        Make(QStringLiteral("元旦"), false, 1, 1),   Make(QStringLiteral("春节"), true, 1, 1),
-        Make(QStringLiteral("劳动节"), false, 5, 1), Make(QStringLiteral("端午节"), true, 5, 5),
-        Make(QStringLiteral("中秋节"), true, 8, 15), Make(QStringLiteral("国庆节"), false, 10, 1),
-    };
-    return holidays + AddedDefaultHolidays();
-}
-
-QList<Holiday> AddedDefaultHolidays() {
-    // 除夕 is the last day of the lunar year: the 30th of 腊月, or its 29th when it has no 30th.
-    Holiday qingming = Make(QStringLiteral("清明节"), false, 4, 5);
-    qingming.SolarTerm = kQingmingTerm;
-    return {Make(QStringLiteral("除夕"), true, 12, 30), qingming};
-}
 
 QVariant SolarTermValue(const Holiday& holiday) {
     return holiday.SolarTerm >= 0 ? QVariant(holiday.SolarTerm) : QVariant(QMetaType(QMetaType::Int));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/HolidaySeed.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -26,14 +28,6 @@ struct Holiday {
 };
 
 inline constexpr int kMaxRemindDays = 23;
-
-inline constexpr int kQingmingTerm = 6; // 清明, the solar term of 清明节
-
-// The holidays a new database starts with.
-QList<Holiday> DefaultHolidays();
-
-// The ones among them that version 4 brought (除夕, 清明节), which an older database is given too.
-QList<Holiday> AddedDefaultHolidays();
 
 // The column value of the holiday's solar term: null when it has none.
 QVariant SolarTermValue(const Holiday& holiday);

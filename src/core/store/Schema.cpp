@@ -2,8 +2,8 @@
 
 #include "calendar/OfficialDays.h"
 #include "services/ErrorOut.h"
-#include "settings/Holidays.h"
 #include "store/Database.h"
+#include "store/HolidaySeed.h"
 
 #include <QSet>
 #include <QStringList>
@@ -352,7 +352,7 @@ bool PrepareSchema(QString* error) {
     // Version 2 brought the holidays: a new database and one of version 1 start with the usual ones.
     // Version 4 added 除夕 and 清明节, given to an older database unless it has a holiday of that name.
     if (userVersion < 4) {
-        const QList<Holiday> holidays = userVersion < 2 ? DefaultHolidays() : AddedDefaultHolidays();
+        const QList<SeedHoliday> holidays = userVersion < 2 ? DefaultHolidays() : AddedDefaultHolidays();
         QString idError;
         const QStringList ids = GetNewRowIDs(QStringLiteral("tHoliday"), QStringLiteral("HolidayID"),
                                              int(holidays.size()), &idError);
@@ -361,14 +361,16 @@ bool PrepareSchema(QString* error) {
             return false;
         }
         for (qsizetype i = 0; i < holidays.size(); ++i) {
-            const Holiday& holiday = holidays.at(i);
+            const SeedHoliday& holiday = holidays.at(i);
             if (Execute(
                     QStringLiteral("insert into tHoliday (HolidayID, HolidayName, IsLunar, HolidayMonth, "
                                    "HolidayDay, IsLeapMonth, RemindDays, SolarTerm) select ?, ?, ?, ?, ?, "
                                    "?, ?, ? where not exists (select 1 from tHoliday where HolidayName = ?)"),
-                    {ids.at(i), holiday.HolidayName, holiday.IsLunar ? 1 : 0, holiday.HolidayMonth,
-                     holiday.HolidayDay, holiday.IsLeapMonth ? 1 : 0, holiday.RemindDays,
-                     SolarTermValue(holiday), holiday.HolidayName},
+                    {ids.at(i), holiday.name, holiday.lunar ? 1 : 0, holiday.month, holiday.day, 0,
+                     kSeedRemindDays,
+                     holiday.solarTerm >= 0 ? QVariant(holiday.solarTerm)
+                                            : QVariant(QMetaType(QMetaType::Int)),
+                     holiday.name},
                     &sqlError) < 0) {
                 SetError(error, ErrorText(sqlError));
                 return false;
