@@ -1,4 +1,5 @@
 #include "FreedesktopNotifier.h"
+#include "PlatformLog.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -25,8 +26,10 @@ FreedesktopNotifier::FreedesktopNotifier(const QDBusConnection& bus) : bus_(bus)
 
 quint32 FreedesktopNotifier::Notify(const QString& summary, const QString& body, bool critical,
                                     std::function<void()> onActivated, QList<NotificationAction> actions) {
-    if (!bus_.isConnected())
+    if (!bus_.isConnected()) {
+        qCWarning(lcPlatform) << "No session bus: the reminder shows without a desktop notification";
         return 0;
+    }
     const quint32 handle = ++lastHandle_;
     entries_.insert(handle,
                     Entry{0, false, std::move(onActivated), std::move(actions), summary, body, critical});
@@ -73,6 +76,8 @@ void FreedesktopNotifier::OnNotified(quint32 handle, QDBusPendingCallWatcher* wa
     if (it == entries_.end())
         return;
     if (reply.isError()) {
+        // The pop-up stands on its own; only the notification beside it is missing.
+        qCWarning(lcPlatform) << "The notification server refused a notification:" << reply.error().name();
         entries_.erase(it);
         return;
     }

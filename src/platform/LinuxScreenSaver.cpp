@@ -1,5 +1,7 @@
 #include "LinuxScreenSaver.h"
 
+#include "PlatformLog.h"
+
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -37,7 +39,13 @@ bool LinuxScreenSaver::Activate() {
     if (ActivateOverDBus())
         return true;
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-screensaver"));
-    if (program.isEmpty())
+    if (program.isEmpty()) {
+        qCWarning(lcPlatform) << "No screen saver answers on D-Bus and xdg-screensaver is not installed";
         return false;
-    return QProcess::startDetached(program, {QStringLiteral("activate")});
+    }
+    if (!QProcess::startDetached(program, {QStringLiteral("activate")})) {
+        qCWarning(lcPlatform) << "xdg-screensaver could not be started";
+        return false;
+    }
+    return true;
 }

@@ -1,4 +1,5 @@
 #include "PulseSoundPlayer.h"
+#include "PlatformLog.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -148,8 +149,10 @@ void PulseSoundPlayer::PlaySoundFile(const QString& path) {
         if (!worker_.joinable()) {
             try {
                 worker_ = std::jthread([this](std::stop_token quit) { Run(std::move(quit)); });
-            } catch (const std::system_error&) {
-                return; // no thread to be had: the reminder goes on without its sound
+            } catch (const std::system_error& failure) {
+                // No thread to be had: the reminder goes on without its sound.
+                qCWarning(lcPlatform) << "No thread for the sound player:" << failure.what();
+                return;
             }
         }
         pending_ = std::move(request);
@@ -192,8 +195,11 @@ void PulseSoundPlayer::Run(std::stop_token quit) {
             sound = Decode(request.path);
         if (!sound && !request.fallback.isEmpty())
             sound = Decode(request.fallback);
-        if (sound && !stop.stop_requested())
-            output_.Play(*sound, stop);
+        // A sound that cannot be read or played is left out: the reminder shows without it.
+        if (!sound)
+            qCWarning(lcPlatform) << "Neither the reminder's sound file nor the default sound could be read";
+        else if (!stop.stop_requested() && !output_.Play(*sound, stop) && !stop.stop_requested())
+            qCWarning(lcPlatform) << "The sound server did not play a reminder's sound";
         lock.lock();
         playing_.clear();
     }

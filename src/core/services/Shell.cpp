@@ -1,4 +1,5 @@
 #include "services/Shell.h"
+#include "services/CoreLog.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -47,7 +48,11 @@ QUrl WorkTargetUrl(const QString& workText) {
 
 void OpenWorkTarget(const QString& workText) {
     const QUrl url = WorkTargetUrl(workText);
-    if (!url.isValid() || !Service<IShell>::IsSet())
+    if (!Service<IShell>::IsSet())
         return;
-    Service<IShell>::Get().OpenUrl(url);
+    // The reminder has fired either way; the target itself is not logged (it may name the user's files).
+    if (!url.isValid())
+        qCWarning(lcCore) << "A reminder's target is not a valid address; nothing was opened";
+    else if (!Service<IShell>::Get().OpenUrl(url))
+        qCWarning(lcCore) << "The desktop did not open a reminder's target (scheme" << url.scheme() << ")";
 }

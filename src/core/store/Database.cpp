@@ -115,12 +115,12 @@ bool CheckWritable(const QString& path, QString* error) {
     if (written)
         return true;
     if (sqlError.nativeErrorCode() == kReadOnly)
-        *error =
-            QStringLiteral("数据库文件只读：%1\nQuillon 无法在其中保存任何内容。请让当前用户可以写入这个文件"
-                           "（以及它所在的文件夹）后再启动 Quillon；文件未做任何改动。")
-                .arg(QDir::toNativeSeparators(path));
+        SetError(error, QStringLiteral(
+                            "数据库文件只读：%1\nQuillon 无法在其中保存任何内容。请让当前用户可以写入这个文件"
+                            "（以及它所在的文件夹）后再启动 Quillon；文件未做任何改动。")
+                            .arg(QDir::toNativeSeparators(path)));
     else
-        *error = QStringLiteral("数据库 %1 无法使用：%2").arg(path, ErrorText(sqlError));
+        SetError(error, QStringLiteral("数据库 %1 无法使用：%2").arg(path, ErrorText(sqlError)));
     return false;
 }
 
@@ -130,11 +130,12 @@ bool CheckWritable(const QString& path, QString* error) {
 bool CheckDatabaseFile(const QString& path, QString* error) {
     const QFileInfo file(path);
     if (file.isSymLink() && !file.exists()) {
-        *error = QStringLiteral("数据库文件 %1 是一个符号链接，它指向的文件不存在：%2\n"
+        SetError(error,
+                 QStringLiteral("数据库文件 %1 是一个符号链接，它指向的文件不存在：%2\n"
                                 "Quillon 不会跟随这个链接去新建一个空数据库。请让链接重新指向数据库文件"
                                 "（例如接上存放它的磁盘），或者删除这个链接后再启动 Quillon；"
                                 "链接未做任何改动。")
-                     .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(file.symLinkTarget()));
+                     .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(file.symLinkTarget())));
         return false;
     }
     // With a journal beside it SQLite first puts back what the interrupted write changed (a first start cut
@@ -142,12 +143,13 @@ bool CheckDatabaseFile(const QString& path, QString* error) {
     const bool journal = QFileInfo::exists(path + QStringLiteral("-journal")) ||
                          QFileInfo::exists(path + QStringLiteral("-wal"));
     if (file.exists() && file.isFile() && file.size() == 0 && !journal) {
-        *error =
+        SetError(
+            error,
             QStringLiteral("数据库文件 %1 是空的（0 字节），其中没有任何数据，可能是写入时被中断了。\n"
                            "Quillon 不会用一个新的空数据库替换它。请从 data/backup 中的备份恢复"
                            "（见 README 的 Restoring by hand 一节），或者在确认不再需要后删除或移走这个文件，"
                            "Quillon 下次启动时会新建数据库；文件未做任何改动。")
-                .arg(QDir::toNativeSeparators(path));
+                .arg(QDir::toNativeSeparators(path)));
         return false;
     }
     return true;
@@ -173,7 +175,7 @@ QString DatabasePath() {
 
 bool OpenDatabase(QString* error) {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
-        *error = QStringLiteral("找不到 SQLite 数据库驱动（请安装 libqt6sql6-sqlite）。");
+        SetError(error, QStringLiteral("找不到 SQLite 数据库驱动（请安装 libqt6sql6-sqlite）。"));
         return false;
     }
     if (!EnsureProgramFolder(error))
@@ -188,7 +190,7 @@ bool OpenDatabase(QString* error) {
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
-            *error = QStringLiteral("无法打开数据库 %1：%2").arg(path, ErrorText(db.lastError()));
+            SetError(error, QStringLiteral("无法打开数据库 %1：%2").arg(path, ErrorText(db.lastError())));
             db = QSqlDatabase();
             CloseDatabase();
             return false;
@@ -201,7 +203,7 @@ bool OpenDatabase(QString* error) {
 
     QString schemaError;
     if (!PrepareSchema(&schemaError)) {
-        *error = QStringLiteral("数据库 %1 无法使用：%2").arg(path, schemaError);
+        SetError(error, QStringLiteral("数据库 %1 无法使用：%2").arg(path, schemaError));
         CloseDatabase();
         return false;
     }

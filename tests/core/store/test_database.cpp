@@ -1,4 +1,5 @@
 #include "Fakes.h"
+#include "TestData.h"
 
 #include "contacts/Person.h"
 #include "reminders/clsRemind.h"
@@ -655,6 +656,48 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(OpenDatabase(&error), qPrintable(error));
         QVERIFY(Columns(QStringLiteral("tRemind")).contains(QStringLiteral("remindid")));
+    }
+
+    // A caller that wants no reason passes no error text: each refusal is still a refusal, the file kept.
+    void refusalWithoutErrorTextStillRefuses_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("empty file") << QStringLiteral("empty");
+        QTest::newRow("link to a missing file") << QStringLiteral("link");
+        QTest::newRow("not a database") << QStringLiteral("garbage");
+        QTest::newRow("read-only file") << QStringLiteral("read-only");
+        QTest::newRow("program folder taken by a file") << QStringLiteral("blocked");
+    }
+    void refusalWithoutErrorTextStillRefuses() {
+        QFETCH(QString, kind);
+        TestServices services;
+        if (kind == QLatin1String("blocked")) {
+            QFile blocker(services.folder.Path());
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else if (kind == QLatin1String("read-only")) {
+            QVERIFY(services.OpenDatabase());
+            CloseDatabase();
+            QVERIFY(QFile::setPermissions(DatabasePath(), QFile::ReadOwner));
+        } else {
+            QVERIFY(QDir().mkpath(DataFolder()));
+            if (kind == QLatin1String("link")) {
+                QVERIFY(QFile::link(QStringLiteral("elsewhere.db"), DatabasePath()));
+            } else {
+                QFile file(DatabasePath());
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                if (kind == QLatin1String("garbage"))
+                    file.write(QByteArray(5000, '\x7f'));
+            }
+        }
+        const QByteArray before =
+            QFileInfo(DatabasePath()).isFile() ? FileBytes(DatabasePath()) : QByteArray();
+
+        {
+            FileModesApply modes;
+            QVERIFY(!OpenDatabase(nullptr));
+        }
+        QVERIFY(!gConn().isOpen());
+        if (QFileInfo(DatabasePath()).isFile())
+            QCOMPARE(FileBytes(DatabasePath()), before);
     }
 
     void folderThatCannotBeMadeIsReported() {

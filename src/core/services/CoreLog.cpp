@@ -1,0 +1,3 @@
+#include "services/CoreLog.h"
+
+Q_LOGGING_CATEGORY(lcCore, "quillon.core")
