@@ -122,13 +122,13 @@ static void BM_SqliteAddSeries(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteAddSeries)->Arg(500)->Unit(benchmark::kMicrosecond);
 
-// GetTheseRemind(day, 1), what LoadTodayReminds asks.
+// GetTheseRemind(day, PeriodKind::Day), what LoadTodayReminds asks.
 static void BM_DayQuery(benchmark::State& state) {
     BenchEnv env;
     FillReminders(int(state.range(0)));
     qint64 rows = 0;
     for (auto _ : state) {
-        const std::optional<cReminds> got = clsRemind().GetTheseRemind(kMiddleDay, clsRemind::Day);
+        const std::optional<cReminds> got = clsRemind().GetTheseRemind(kMiddleDay, PeriodKind::Day);
         if (!got)
             state.SkipWithError("query failed");
         else
@@ -194,7 +194,7 @@ static void BM_MonthQuery(benchmark::State& state) {
     FillReminders(int(state.range(0)));
     qint64 rows = 0;
     for (auto _ : state) {
-        const std::optional<cReminds> got = clsRemind().GetTheseRemind(kMiddleDay, clsRemind::Month);
+        const std::optional<cReminds> got = clsRemind().GetTheseRemind(kMiddleDay, PeriodKind::Month);
         if (!got)
             state.SkipWithError("query failed");
         else

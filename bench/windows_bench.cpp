@@ -131,7 +131,7 @@ static void BM_MonthGridCalendarLines(benchmark::State& state) {
     const QList<QDate> days = DayGrid::MonthDays(month);
     qsizetype characters = 0;
     for (auto _ : state) {
-        const std::optional<cReminds> reminds = clsRemind().GetTheseRemind(month, clsRemind::Month);
+        const std::optional<cReminds> reminds = clsRemind().GetTheseRemind(month, PeriodKind::Month);
         QList<QString> texts = DayGrid::MonthTexts(days, reminds ? *reminds : cReminds());
         if (calendarLines) {
             const std::optional<OfficialDayMap> official =

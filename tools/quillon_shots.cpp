@@ -2,7 +2,6 @@
 // with its own XDG folders and the OrvButton library registered there.
 #include "app/QtAppHost.h"
 #include "app/frmAbout.h"
-#include "app/frmDoSystem.h"
 #include "app/mdMain.h"
 #include "backup/Backup.h"
 #include "contacts/Person.h"
@@ -21,6 +20,7 @@
 #include "reminders/clsRemind.h"
 #include "reminders/frmAdd.h"
 #include "reminders/frmDayView.h"
+#include "reminders/frmDoSystem.h"
 #include "reminders/frmQuickAdd.h"
 #include "services/AutoStart.h"
 #include "services/Clock.h"

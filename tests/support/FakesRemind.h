@@ -1,8 +1,8 @@
 #pragma once
 
+#include "reminders/RemindUi.h"
 #include "services/AppHost.h"
 #include "services/Notifier.h"
-#include "services/RemindUi.h"
 #include "services/ScreenSaver.h"
 #include "services/Shell.h"
 #include "services/SoundService.h"

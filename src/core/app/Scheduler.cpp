@@ -3,10 +3,11 @@
 #include "app/mdMain.h"
 #include "backup/Backup.h"
 #include "reminders/RemindCodes.h"
+#include "reminders/RemindUi.h"
 #include "reminders/TodayReminds.h"
 #include "services/Clock.h"
+#include "services/CoreLog.h"
 #include "services/MessageBox.h"
-#include "services/RemindUi.h"
 #include "services/ScreenSaver.h"
 #include "services/Shell.h"
 #include "services/SoundService.h"
@@ -29,8 +30,8 @@ void PlayTones(const QList<Tone>& tones) {
 bool RunAction(const cRemind& remind) {
     switch (remind.WorkType) {
     case WorkType::ScreenSaver:
-        if (Service<IScreenSaver>::IsSet())
-            Service<IScreenSaver>::Get().Activate();
+        if (Service<IScreenSaver>::IsSet() && !Service<IScreenSaver>::Get().Activate())
+            qCWarning(lcCore) << "A reminder's screen saver could not be started";
         return false;
     case WorkType::OpenTarget:
         OpenWorkTarget(remind.WorkText);

@@ -14,6 +14,7 @@
 #include "settings/StartupChecks.h"
 #include "store/Database.h"
 #include "store/Setup.h"
+#include "store/StoredText.h"
 
 #include <exception>
 
@@ -151,7 +152,7 @@ void ShowDefaultWindow() {
         topShow = QStringLiteral("1");
         SetUserSetting(QStringLiteral("TopShow"), topShow);
     }
-    switch (TextToInt16(topShow)) {
+    switch (LenientInt16(topShow)) {
     case 0:
         return;
     case 2:
@@ -168,5 +169,5 @@ void LoadSetupFlags() {
     gBeepStartTime = GetUserSettingNumber(QStringLiteral("BeepStartTime"), QStringLiteral("8"));
     gBeepEndTime = GetUserSettingNumber(QStringLiteral("BeepEndTime"), QStringLiteral("18"));
     gCloseAuto = GetUserSettingNumber(QStringLiteral("CloseAuto"), QStringLiteral("0"));
-    gIsUpForm = TextToInt16(GetSetup(QStringLiteral("IsUpForm")));
+    gIsUpForm = LenientInt16(GetSetup(QStringLiteral("IsUpForm")));
 }

@@ -1,12 +1,12 @@
 #include "contacts/Tags.h"
 
 #include "services/ErrorOut.h"
-#include "store/Setup.h"
+#include "store/StoredText.h"
 
 #include <QStringList>
 
 std::optional<QString> CountTags(const QString& tagText, bool countExisting, QString* error) {
-    const QString text = TrimSpaces(tagText);
+    const QString text = TrimOrdinarySpaces(tagText);
     if (text.isEmpty())
         return QString();
     QStringList tags;

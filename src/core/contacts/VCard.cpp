@@ -4,7 +4,7 @@
 #include "store/AtomicFile.h"
 #include "store/BoundedFile.h"
 #include "store/Database.h"
-#include "store/Setup.h"
+#include "store/StoredText.h"
 
 #include <QDir>
 #include <QFile>
@@ -805,7 +805,7 @@ private:
 
 // The tag text as CountTags leaves it: single spaces between the tags, none at the ends.
 QString NormalizedTags(const QString& text) {
-    return TrimSpaces(text).split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    return TrimOrdinarySpaces(text).split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' '));
 }
 
 // The phones and mails of a contact a card without UID is recognised by: phones without the spaces and

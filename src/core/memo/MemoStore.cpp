@@ -1,6 +1,6 @@
 #include "memo/MemoStore.h"
 
-#include "store/Setup.h"
+#include "store/StoredText.h"
 
 #include <QList>
 
@@ -9,7 +9,7 @@
 namespace {
 // A field's leading number, whole; 0 when there is none.
 qint64 FieldNumber(const QString& piece) {
-    const double value = LeadingNumber(piece);
+    const double value = LenientNumber(piece);
     // Six characters cannot hold more than this; an exponent could ("9e99").
     return std::isfinite(value) && std::fabs(value) <= 999999 ? qint64(std::llround(value)) : 0;
 }
@@ -22,7 +22,7 @@ QString SixDigits(qint64 value) {
 
 bool MemoOpensAtLoad(const QString& stored) {
     // Characters as the user sees them: one emoji is one character.
-    return TrimSpaces(stored).toUcs4().size() > 1;
+    return TrimOrdinarySpaces(stored).toUcs4().size() > 1;
 }
 
 QString MemoTextFromStore(const QString& stored) {

@@ -76,7 +76,7 @@ bool Load(const QDate& day, bool newDay, QString* error) {
     // The list raises its errors (a key used twice); they end here, not in the window or timer that asked.
     try {
         QStringList skipped;
-        std::optional<cReminds> fresh = clsRemind().GetTheseRemind(day, clsRemind::Day, error, &skipped);
+        std::optional<cReminds> fresh = clsRemind().GetTheseRemind(day, PeriodKind::Day, error, &skipped);
         if (!fresh)
             return false;
         cReminds next;

@@ -23,18 +23,6 @@ const QString kColumns = QStringLiteral(
     "RemindID, GroupID, RemindType, RemindTime, RemindDate, IsShowForm, FormType, RemindText, WorkType, "
     "WorkText, SoundFile, IsTask, pcSound, TypeValue, RemindAssort, IsDoRemind");
 
-// A number in text form, whole or with a fraction rounded half to even, within the 16-bit range.
-std::optional<qint16> TextToNumber(const QString& text) {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    const double rounded = std::nearbyint(value);
-    if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
-        return std::nullopt;
-    return static_cast<qint16>(rounded);
-}
-
 // Reads the rows of a reminder query. A row that cannot be read is left out and described in `skipped`,
 // so one damaged row never hides the others.
 class RecordLoader {
@@ -186,7 +174,7 @@ private:
     }
 
     qint16 NumberFromText(const QString& text, Column c) {
-        const std::optional<qint16> number = TextToNumber(text);
+        const std::optional<qint16> number = StrictInt16(text);
         if (!number) {
             Fail(c,
                  text.isEmpty() ? QStringLiteral("值为空") : QStringLiteral("“%1”不是有效的数字").arg(text));
@@ -383,27 +371,17 @@ bool clsRemind::DelGroupID(const QString& groupID, const std::optional<QDate>& f
     return Execute(QStringLiteral("delete from tRemind where GroupID = ?"), {groupID}) > 0;
 }
 
-std::optional<cReminds> clsRemind::GetTheseRemind(const QDate& day, int period, QString* error,
+std::optional<cReminds> clsRemind::GetTheseRemind(const QDate& day, PeriodKind period, QString* error,
                                                   QStringList* skipped) const {
     if (!day.isValid()) {
         SetError(error, QStringLiteral("查询的日期无效。"));
         return std::nullopt;
     }
-    DatePeriod days;
-    switch (period) {
-    case Day:
-        days = PeriodOf(day, PeriodKind::Day);
-        break;
-    case Week:
-        days = PeriodOf(day, PeriodKind::Week);
-        break;
-    case Month:
-        days = PeriodOf(day, PeriodKind::Month);
-        break;
-    default:
-        SetError(error, QStringLiteral("无效的查询时段 %1（只能是 1 日、2 周、3 月）。").arg(period));
+    if (period != PeriodKind::Day && period != PeriodKind::Week && period != PeriodKind::Month) {
+        SetError(error, QStringLiteral("无效的查询时段 %1（只能是 1 日、2 周、3 月）。").arg(int(period)));
         return std::nullopt;
     }
+    const DatePeriod days = PeriodOf(day, period);
     const QDate& first = days.first;
     const QDate& next = days.next;
     // Each of the three alternatives can be served by an index of its own: the type index for the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reminders/cReminds.h"
+#include "store/Period.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -22,8 +23,6 @@
 // Every out-parameter may be null.
 class clsRemind {
 public:
-    enum Period { Day = 1, Week = 2, Month = 3 };
-
     // The row of that RemindID (an empty collection when there is none).
     std::optional<cReminds> GetByID(const QString& remindID, QString* error = nullptr,
                                     QStringList* skipped = nullptr) const;
@@ -66,10 +65,11 @@ public:
     // row was deleted; an empty GroupID deletes nothing and gives false.
     bool DelGroupID(const QString& groupID, const std::optional<QDate>& firstDay = std::nullopt);
 
-    // The reminders of the day, of its week (Sunday to Saturday) or of its month, ordered by RemindTime.
+    // The reminders of the day, of its week (Sunday to Saturday) or of its month (not of a year), ordered
+    // by RemindTime.
     // Beside the rows of TypeValue 0 or empty within the period, it returns every row of type exactly "D"
     // dated on or after the day, and every start-up reminder.
-    std::optional<cReminds> GetTheseRemind(const QDate& day, int period, QString* error = nullptr,
+    std::optional<cReminds> GetTheseRemind(const QDate& day, PeriodKind period, QString* error = nullptr,
                                            QStringList* skipped = nullptr) const;
 
     // Sets IsDoRemind of one row (1 dealt with, 0 not, -1 acknowledged). False on an error.

@@ -1,5 +1,8 @@
 #include "store/StoredText.h"
 
+#include <cmath>
+#include <limits>
+
 namespace {
 // Writes `value` as `width` decimal digits ending just before `end`.
 void PutDigits(char16_t* end, int value, int width) {
@@ -59,4 +62,73 @@ QString StoredDayTime(const QDate& day, const QTime& time) {
     text[16] = u':';
     PutDigits(text + 19, time.second(), 2);
     return QString(reinterpret_cast<const QChar*>(text), 19);
+}
+
+QString TrimOrdinarySpaces(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+double LenientNumber(const QString& text) {
+    // The leading numeric part: blanks, a sign, digits, a decimal point, digits, an exponent.
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    const qsizetype start = i;
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        ++i;
+    qsizetype digits = 0;
+    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && text[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        qsizetype j = i + 1;
+        if (j < n && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-')))
+            ++j;
+        if (j < n && text[j].isDigit() && text[j].unicode() < 128) {
+            while (j < n && text[j].isDigit() && text[j].unicode() < 128)
+                ++j;
+            i = j;
+        }
+    }
+    bool ok = false;
+    const double value = text.mid(start, i - start).toDouble(&ok);
+    return ok && !std::isnan(value) ? value : 0;
+}
+
+qint16 LenientInt16(const QString& text) {
+    const double value = LenientNumber(text);
+    const double rounded = std::nearbyint(value); // the default rounding mode: half to even
+    if (rounded >= std::numeric_limits<qint16>::max())
+        return std::numeric_limits<qint16>::max();
+    if (rounded <= std::numeric_limits<qint16>::min())
+        return std::numeric_limits<qint16>::min();
+    return static_cast<qint16>(rounded);
+}
+
+std::optional<qint16> StrictInt16(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    const double rounded = std::nearbyint(value);
+    if (rounded < std::numeric_limits<qint16>::min() || rounded > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return static_cast<qint16>(rounded);
 }

@@ -3,24 +3,25 @@
 #include "reminders/RemindCodes.h"
 #include "reminders/clsRemind.h"
 
-AffairsPeriod PeriodFromShowCase(int showCase) {
+PeriodKind PeriodFromShowCase(int showCase) {
     switch (showCase) {
     case 1:
-        return AffairsPeriod::Week;
+        return PeriodKind::Week;
     case 2:
-        return AffairsPeriod::Month;
+        return PeriodKind::Month;
     default:
-        return AffairsPeriod::Day;
+        return PeriodKind::Day;
     }
 }
 
-int ShowCaseOf(AffairsPeriod period) {
+int ShowCaseOf(PeriodKind period) {
     switch (period) {
-    case AffairsPeriod::Week:
+    case PeriodKind::Week:
         return 1;
-    case AffairsPeriod::Month:
+    case PeriodKind::Month:
         return 2;
-    case AffairsPeriod::Day:
+    case PeriodKind::Day:
+    case PeriodKind::Year:
         break;
     }
     return 0;
@@ -38,11 +39,11 @@ bool ListsRemind(const cRemind& remind, const AffairsFilter& filter) {
     return true;
 }
 
-std::optional<cReminds> RemindsForAffairs(const QDate& day, AffairsPeriod period, const QDate& today,
+std::optional<cReminds> RemindsForAffairs(const QDate& day, PeriodKind period, const QDate& today,
                                           QString* error) {
-    if (period == AffairsPeriod::Day && day == today)
+    if (period == PeriodKind::Day && day == today)
         return gReminds;
-    return clsRemind().GetTheseRemind(day, static_cast<int>(period), error);
+    return clsRemind().GetTheseRemind(day, period, error);
 }
 
 QList<cRemindRef> MissedRemindsForList(const QDateTime& now) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reminders/cReminds.h"
+#include "store/Period.h"
 #include "tasks/Task.h"
 
 #include <QDate>
@@ -13,13 +14,10 @@
 // What the My Affairs window shows, decided without a window: which tasks and reminders its lists hold,
 // the texts of their rows, and the period of its reminder list with the setting that remembers it.
 
-// The period of the reminder list; the values are the store's (clsRemind::Period).
-enum class AffairsPeriod { Day = 1, Week = 2, Month = 3 };
-
-// The stored form of the period ("ShowCase"): 0 the day, 1 the week, 2 the month.
-// Any other number chooses the day.
-AffairsPeriod PeriodFromShowCase(int showCase);
-int ShowCaseOf(AffairsPeriod period);
+// The period of the reminder list, in its stored form ("ShowCase"): 0 the day, 1 the week, 2 the month.
+// Any other number chooses the day; a year is stored as the day.
+PeriodKind PeriodFromShowCase(int showCase);
+int ShowCaseOf(PeriodKind period);
 
 // The two check boxes of the window.
 struct AffairsFilter {
@@ -35,7 +33,7 @@ bool ListsRemind(const cRemind& remind, const AffairsFilter& filter);
 // The reminders of the period around `day`: today's shared list when the period is the day and `day` is
 // `today` (so the list shows what the scheduler fires), else the store's. None with a description when
 // the store cannot read them.
-std::optional<cReminds> RemindsForAffairs(const QDate& day, AffairsPeriod period, const QDate& today,
+std::optional<cReminds> RemindsForAffairs(const QDate& day, PeriodKind period, const QDate& today,
                                           QString* error = nullptr);
 
 // The rows of the missed list: the reminders not dealt with before `now`, in the store's order.

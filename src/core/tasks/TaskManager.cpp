@@ -73,7 +73,7 @@ QString Text(sqlite3_stmt* row, int column) {
     return ColumnText(ColumnBytes(row, column));
 }
 
-// The column as TextToInt16 reads its text: null is 0, whole numbers are limited to the 16-bit range.
+// The column as LenientInt16 reads its text: null is 0, whole numbers are limited to the 16-bit range.
 qint16 Int16(sqlite3_stmt* row, int column) {
     switch (sqlite3_column_type(row, column)) {
     case SQLITE_NULL:
@@ -83,7 +83,7 @@ qint16 Int16(sqlite3_stmt* row, int column) {
                                          std::numeric_limits<qint16>::min(),
                                          std::numeric_limits<qint16>::max()));
     default:
-        return TextToInt16(Text(row, column));
+        return LenientInt16(Text(row, column));
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include "app/frmAbout.h"
 #include "app/mdMain.h"
-#include "app/mdNotify.h"
 #include "mainwindow/frmMain.h"
 #include "memo/frmMemo.h"
 #include "settings/frmLogin.h"
+#include "widgets/mdNotify.h"
 
 #include <QApplication>
 #include <QPointer>

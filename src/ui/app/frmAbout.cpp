@@ -3,19 +3,18 @@
 #include "Version.h"
 #include "app/Scheduler.h"
 #include "app/mdMain.h"
-#include "app/mdNotify.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/frmQuickAdd.h"
 #include "services/Clock.h"
 #include "services/Shell.h"
 #include "sync/SyncScheduler.h"
+#include "widgets/mdNotify.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
@@ -78,16 +77,11 @@ frmAbout::frmAbout(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     layout->addWidget(lower);
     setFixedSize(380, 300);
 
-    mnuSystem = new QMenu(QStringLiteral("系统"), this);
-    mnuSystem->setObjectName(QStringLiteral("mnuSystem"));
-    mnuAbout = mnuSystem->addAction(QStringLiteral("关于..."));
-    mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
-    mnuShowMain = mnuSystem->addAction(QStringLiteral("显示(&S)"));
-    mnuShowMain->setObjectName(QStringLiteral("mnuShowMain"));
-    mnuSyncNow = mnuSystem->addAction(QStringLiteral("立即同步"));
-    mnuSyncNow->setObjectName(QStringLiteral("mnuSyncNow"));
-    mnuExit = mnuSystem->addAction(QStringLiteral("退出(&X)"));
-    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    mnuSystem = new TrayMenu(this);
+    mnuAbout = mnuSystem->About();
+    mnuShowMain = mnuSystem->ShowMain();
+    mnuSyncNow = mnuSystem->SyncNow();
+    mnuExit = mnuSystem->Exit();
     {
         // Quick add from the tray, without the main window.
         auto* mnuQuickAdd = new QAction(QStringLiteral("快速添加..."), mnuSystem);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/Holidays.h"
+#include "widgets/TrayMenu.h"
 
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -48,7 +49,7 @@ private:
     QLabel* lblVer;
     QLabel* lblVerSoft;
     QLabel* lblThank;
-    QMenu* mnuSystem;
+    TrayMenu* mnuSystem;
     QAction* mnuAbout;
     QAction* mnuShowMain;
     QAction* mnuSyncNow;

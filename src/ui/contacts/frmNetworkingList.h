@@ -1,7 +1,7 @@
 #pragma once
 
 #include "contacts/VCard.h"
-#include "mainwindow/ChildWindow.h"
+#include "widgets/ChildWindow.h"
 
 #include <QWidget>
 

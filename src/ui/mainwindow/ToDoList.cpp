@@ -1,8 +1,8 @@
 #include "mainwindow/ToDoList.h"
 
-#include "mainwindow/ChildWindow.h"
 #include "mainwindow/MainFrameLogic.h"
 #include "mainwindow/Notes.h"
+#include "widgets/ChildWindow.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,7 +1,6 @@
 #include "mainwindow/frmMain.h"
 
 #include "Version.h"
-#include "app/frmAbout.h"
 #include "app/mdMain.h"
 #include "calendar/CalendarFileDialogs.h"
 #include "calendar/ChineseCalendar.h"
@@ -23,6 +22,8 @@
 #include "tasks/frmDayRemind.h"
 #include "tasks/frmTaskEdit.h"
 #include "widgets/ControlHost.h"
+#include "widgets/TrayMenu.h"
+#include "widgets/UiLog.h"
 #include "widgets/WindowHelpers.h"
 
 #include <QAction>
@@ -152,11 +153,15 @@ void ProvideHelpPicture() {
     if (QFileInfo::exists(path))
         return;
     QFile source(QStringLiteral(":/Title.jpg"));
-    if (!source.open(QIODevice::ReadOnly) || !QDir().mkpath(QFileInfo(path).absolutePath()))
+    // Without it the help shows no picture; the program goes on.
+    if (!source.open(QIODevice::ReadOnly) || !QDir().mkpath(QFileInfo(path).absolutePath())) {
+        qCWarning(lcUi) << "The help picture's folder could not be made";
         return;
+    }
     QSaveFile target(path);
-    if (target.open(QIODevice::WriteOnly) && target.write(source.readAll()) == source.size())
-        target.commit();
+    if (!target.open(QIODevice::WriteOnly) || target.write(source.readAll()) != source.size() ||
+        !target.commit())
+        qCWarning(lcUi) << "The help picture could not be written:" << target.errorString();
 }
 } // namespace
 
@@ -683,12 +688,8 @@ void frmMain::OnNewRemind() {
 }
 
 void frmMain::OnAbout() {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* about = qobject_cast<frmAbout*>(window)) {
-            about->SystemMenu()->actions().constFirst()->trigger();
-            return;
-        }
-    }
+    if (TrayMenu* menu = TrayMenu::Current())
+        menu->About()->trigger();
 }
 
 void frmMain::OnClose() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/ChildWindow.h"
+#include "widgets/ChildWindow.h"
 
 #include <QMainWindow>
 #include <QMdiArea>

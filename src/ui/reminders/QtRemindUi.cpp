@@ -1,7 +1,7 @@
 #include "reminders/QtRemindUi.h"
 
-#include "app/frmDoSystem.h"
 #include "reminders/RemindPopups.h"
+#include "reminders/frmDoSystem.h"
 
 void QtRemindUi::ShowRemindPopup(PopupStyle style, cRemindRef& remind) {
     RemindPopup* popup = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/RemindUi.h"
+#include "reminders/RemindUi.h"
 
 // The windows that firing a reminder opens: a new pop-up of the record's style, or a new countdown window.
 class QtRemindUi final : public IRemindUi {

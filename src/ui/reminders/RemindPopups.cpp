@@ -2,7 +2,6 @@
 
 #include "app/Scheduler.h"
 #include "app/mdMain.h"
-#include "app/mdNotify.h"
 #include "reminders/RemindCodes.h"
 #include "reminders/ShapeForm.h"
 #include "reminders/TodayReminds.h"
@@ -10,7 +9,9 @@
 #include "services/MessageBox.h"
 #include "services/Notifier.h"
 #include "store/Setup.h"
+#include "store/StoredText.h"
 #include "widgets/WindowHelpers.h"
+#include "widgets/mdNotify.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -151,7 +152,7 @@ void RemindPopup::Notify() {
     if (!remind_ || notification_ != 0 || !Service<INotifier>::IsSet())
         return;
     const QString enabled = GetSetup(QStringLiteral("IsNotify"));
-    if (!enabled.trimmed().isEmpty() && TextToInt16(enabled) == 0)
+    if (!enabled.trimmed().isEmpty() && LenientInt16(enabled) == 0)
         return;
     const bool power = remind_->WorkType == WorkType::Restart || remind_->WorkType == WorkType::Shutdown;
     QPointer<RemindPopup> self(this);
@@ -266,7 +267,7 @@ void RemindPopup::Answer() {
         Reply(true, 0);
     } else if (optSnooze->isChecked()) {
         // One minute to a day: nothing typed, or less, is the next minute.
-        Reply(false, qBound(1, int(TextToInt16(cboMinutes->currentText())), kMaxSnoozeMinutes));
+        Reply(false, qBound(1, int(LenientInt16(cboMinutes->currentText())), kMaxSnoozeMinutes));
     } else {
         Reply(false, 0);
     }

@@ -12,9 +12,10 @@
 #include "services/ProgramFolder.h"
 #include "store/AutoRecord.h"
 #include "store/Setup.h"
+#include "store/StoredText.h"
 #include "store/frmTypeEdit.h"
-#include "widgets/ControlHost.h"
-#include "widgets/DialogKeys.h"
+#include "widgets/BuddyLabel.h"
+#include "widgets/StyledButton.h"
 #include "widgets/WindowHelpers.h"
 
 #include <QAction>
@@ -139,34 +140,6 @@ QIcon StyleIcon(int style) {
     return QIcon(pixmap);
 }
 
-// A styled button by program identifier; a plain one when the control library cannot be loaded, so that
-// the editor can always be confirmed or left.
-QWidget* MakeButton(const QString& caption, const QString& name, QWidget* parent,
-                    std::function<void()> onClick) {
-    QString error;
-    QWidget* button = ControlHost::CreateCommandButton(caption, parent, &error);
-    if (button != nullptr) {
-        ControlHost::ConnectEvent(button, "Click", parent, std::move(onClick));
-    } else {
-        auto* plain = new QPushButton(caption, parent);
-        plain->setAutoDefault(false);
-        QObject::connect(plain, &QPushButton::clicked, parent, std::move(onClick));
-        button = plain;
-    }
-    button->setObjectName(name);
-    button->setAccessibleName(caption);
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->setMinimumSize(88, 28);
-    return button;
-}
-
-QLabel* BuddyLabel(const QString& text, QWidget* buddy, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    buddy->setAccessibleName(text);
-    return label;
-}
-
 // The number of characters as a reader counts them: a character outside the basic plane counts once.
 qsizetype CharacterCount(const QString& text) {
     qsizetype count = 0;
@@ -186,14 +159,7 @@ QString CutToCharacters(const QString& text, int limit) {
 }
 } // namespace
 
-frmAdd::frmAdd(QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("frmAdd"));
-    setWindowTitle(QStringLiteral("任务安排"));
-    // Modal to the window that opened it only: a reminder that pops up meanwhile stays answerable.
-    setWindowModality(Qt::WindowModal);
-
+frmAdd::frmAdd(QWidget* parent) : EditorDialog(parent, QStringLiteral("frmAdd"), QStringLiteral("任务安排")) {
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("tabThis"));
     auto* general = new QWidget(tabs_);
@@ -205,10 +171,7 @@ frmAdd::frmAdd(QWidget* parent)
     tabs_->addTab(general, QStringLiteral("常规"));
     tabs_->addTab(remind, QStringLiteral("提醒"));
 
-    cmdOK = MakeButton(QStringLiteral("确定"), QStringLiteral("cmdOK"), this, [this] { cmdOK_Click(); });
-    cmdCancel = MakeButton(QStringLiteral("取消"), QStringLiteral("cmdCancel"), this, [this] { reject(); });
-    new DialogKeys(
-        this, [this] { cmdOK_Click(); }, [this] { reject(); });
+    MakeOkCancel([this] { cmdOK_Click(); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdOK);
@@ -693,7 +656,7 @@ void frmAdd::ApplyQuickTime(int index) {
         return;
     }
     const QString entry = cboAfterTime->itemText(index);
-    const int minutes = TextToInt16(entry);
+    const int minutes = LenientInt16(entry);
     const int sign = entry.contains(QStringLiteral("前")) ? -1 : 1;
     dtpTime->setTime(dtpTime->time().addSecs(qint64(sign) * minutes * 60));
 }
@@ -792,7 +755,7 @@ bool frmAdd::CheckInput() {
     // 4. A series that skips the days off and has no other day.
     if (chkSkipHolidays->isChecked()) {
         QString error;
-        const QString type = MakeRemindType(ChosenKind(), TextToInt16(txtUnit->text()), true);
+        const QString type = MakeRemindType(ChosenKind(), LenientInt16(txtUnit->text()), true);
         if (RemindSeriesDays(type, dtpDate->date(), &error).isEmpty() && error.isEmpty()) {
             tabs_->setCurrentIndex(0);
             udUnit->setFocus();
@@ -812,7 +775,7 @@ bool frmAdd::CheckInput() {
 
 bool frmAdd::Save() {
     const QString type =
-        MakeRemindType(ChosenKind(), TextToInt16(txtUnit->text()), chkSkipHolidays->isChecked());
+        MakeRemindType(ChosenKind(), LenientInt16(txtUnit->text()), chkSkipHolidays->isChecked());
     const QTime time(dtpTime->time().hour(), dtpTime->time().minute());
     const QDate day = dtpDate->date();
     const qint16 showForm = chkIsShowForm->isChecked() ? 1 : 0;
@@ -845,17 +808,6 @@ bool frmAdd::Save() {
     }
     return store.Update(remindID_, type, time, day, showForm, formType, text, workType, workText, soundFile,
                         0, pcSound, 0, assort, groupID_, wholeSeries);
-}
-
-void frmAdd::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        MainFrame().SetHelpText(QString());
-    QDialog::changeEvent(event);
-}
-
-void frmAdd::showEvent(QShowEvent* event) {
-    MainFrame().SetHelpText(QString());
-    QDialog::showEvent(event);
 }
 
 bool ConfirmPastStart() {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "mainwindow/ChildWindow.h"
 #include "reminders/cRemind.h"
+#include "widgets/ChildWindow.h"
+#include "widgets/EditorDialog.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -31,7 +32,7 @@ class QToolButton;
 //   frmAdd editor(this);
 //   editor.ShowMe(MainFrame().CurrentDate());   // or ShowMe(QDateTime()) for today and the present time
 //   editor.ShowEdit(*remind);
-class frmAdd final : public QDialog, public IChildWindow {
+class frmAdd final : public EditorDialog, public IChildWindow {
     Q_OBJECT
 
 public:
@@ -52,10 +53,6 @@ public:
 
     // The tab pages, for the picture of the second page.
     QTabWidget* Pages() const { return tabs_; }
-
-protected:
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     enum class Mode { New = 1, Edit = 2 };
@@ -120,8 +117,6 @@ private:
     QList<QRadioButton*> optFile;
     QLineEdit* txtFile;
     QToolButton* cmdOpen;
-    QWidget* cmdOK;
-    QWidget* cmdCancel;
 };
 
 // The question a start in the past gets before it is saved: true when the user wants it so.

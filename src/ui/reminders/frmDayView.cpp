@@ -177,7 +177,7 @@ void frmDayView::LoadData() {
     if (day == Now().date()) {
         shown_ = gReminds;
     } else {
-        const std::optional<cReminds> read = clsRemind().GetTheseRemind(day, clsRemind::Day, &error);
+        const std::optional<cReminds> read = clsRemind().GetTheseRemind(day, PeriodKind::Day, &error);
         if (!read) {
             shown_ = cReminds();
             MsgBox(error);
@@ -201,7 +201,7 @@ void frmDayView::LoadData() {
 void frmDayView::FillMonth(const QDate& day, QString* error) {
     const QList<QDate> days = DayGrid::MonthDays(day);
     const std::optional<cReminds> month =
-        clsRemind().GetTheseRemind(QDate(day.year(), day.month(), 1), clsRemind::Month, error);
+        clsRemind().GetTheseRemind(QDate(day.year(), day.month(), 1), PeriodKind::Month, error);
     QList<bool> marked;
     QList<QString> texts = DayGrid::MonthTexts(days, month ? *month : cReminds(), &marked);
     // The month's days off and make-up workdays: a grid without them is still a grid, so a failed read

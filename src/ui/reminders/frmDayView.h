@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mainwindow/ChildWindow.h"
 #include "reminders/cReminds.h"
+#include "widgets/ChildWindow.h"
 
 #include <QDateTime>
 #include <QWidget>

@@ -3,8 +3,8 @@
 #include "app/mdMain.h"
 #include "services/MessageBox.h"
 #include "settings/StartupChecks.h"
-#include "settings/StyledButton.h"
 #include "widgets/DialogKeys.h"
+#include "widgets/StyledButton.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>

@@ -6,11 +6,13 @@
 #include "services/FileDialog.h"
 #include "services/MessageBox.h"
 #include "settings/StartupChecks.h"
-#include "settings/StyledButton.h"
 #include "settings/SyncPage.h"
 #include "settings/frmBackup.h"
 #include "store/Setup.h"
+#include "store/StoredText.h"
+#include "widgets/BuddyLabel.h"
 #include "widgets/DialogKeys.h"
+#include "widgets/StyledButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,13 +44,6 @@ QCheckBox* MakeCheck(const QString& text, const QString& name, QWidget* parent) 
     auto* box = new QCheckBox(text, parent);
     box->setObjectName(name);
     return box;
-}
-
-QLabel* MakeLabel(const QString& text, QWidget* buddy, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    buddy->setAccessibleName(QString(text).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
-    return label;
 }
 
 QLabel* MakePicture(const QString& resource, QWidget* parent) {
@@ -131,7 +126,7 @@ QWidget* frmSetup::BuildGeneralPage() {
     cboTopShow->setObjectName(QStringLiteral("cboTopShow"));
     cboTopShow->addItems({QStringLiteral("无"), QStringLiteral("当前事务"), QStringLiteral("今日日程"),
                           QStringLiteral("过期事务")});
-    QLabel* topShowLabel = MakeLabel(QStringLiteral("默认显示窗口:"), cboTopShow, page);
+    QLabel* topShowLabel = BuddyLabel(QStringLiteral("默认显示窗口:"), cboTopShow, page);
 
     auto* frame = new QGroupBox(QStringLiteral("安全设置"), page);
     frame->setObjectName(QStringLiteral("fraSafe"));
@@ -149,9 +144,9 @@ QWidget* frmSetup::BuildGeneralPage() {
     txtPw1 = MakePasswordBox(QStringLiteral("txtPw1"), frame);
     txtPW2 = MakePasswordBox(QStringLiteral("txtPW2"), frame);
     auto* passwords = new QGridLayout;
-    passwords->addWidget(MakeLabel(QStringLiteral("密码输入"), txtPw1, frame), 0, 0);
+    passwords->addWidget(BuddyLabel(QStringLiteral("密码输入"), txtPw1, frame), 0, 0);
     passwords->addWidget(txtPw1, 0, 1);
-    passwords->addWidget(MakeLabel(QStringLiteral("重复输入"), txtPW2, frame), 1, 0);
+    passwords->addWidget(BuddyLabel(QStringLiteral("重复输入"), txtPW2, frame), 1, 0);
     passwords->addWidget(txtPW2, 1, 1);
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->addWidget(chkCloseAuto);
@@ -199,9 +194,9 @@ QWidget* frmSetup::BuildRemindPage() {
     txtTimeMax = MakeHourBox(QStringLiteral("txtTimeMax"), 1, 24, page);
     auto* hours = new QGridLayout;
     hours->addWidget(new QLabel(QStringLiteral("报时起止时间"), page), 0, 0, 1, 3);
-    hours->addWidget(MakeLabel(QStringLiteral("开始时间"), txtTimeMin, page), 1, 0);
+    hours->addWidget(BuddyLabel(QStringLiteral("开始时间"), txtTimeMin, page), 1, 0);
     hours->addWidget(txtTimeMin, 1, 1);
-    hours->addWidget(MakeLabel(QStringLiteral("结束时间"), txtTimeMax, page), 2, 0);
+    hours->addWidget(BuddyLabel(QStringLiteral("结束时间"), txtTimeMax, page), 2, 0);
     hours->addWidget(txtTimeMax, 2, 1);
     hours->setColumnStretch(2, 1);
     hours->setContentsMargins(20, 0, 0, 0);
@@ -277,12 +272,12 @@ QWidget* frmSetup::BuildHolidayPage() {
     date->addWidget(chkLeap);
     date->addStretch(1);
     auto* form = new QFormLayout;
-    form->addRow(MakeLabel(QStringLiteral("节日名称:"), txtDayName, page), txtDayName);
-    form->addRow(MakeLabel(QStringLiteral("日期:"), cboCalendar, page), date);
+    form->addRow(BuddyLabel(QStringLiteral("节日名称:"), txtDayName, page), txtDayName);
+    form->addRow(BuddyLabel(QStringLiteral("日期:"), cboCalendar, page), date);
     auto* advance = new QHBoxLayout;
     advance->addWidget(txtRemindDays);
     advance->addStretch(1);
-    form->addRow(MakeLabel(QStringLiteral("提前提醒(天):"), txtRemindDays, page), advance);
+    form->addRow(BuddyLabel(QStringLiteral("提前提醒(天):"), txtRemindDays, page), advance);
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
     actions->addWidget(add);
@@ -443,14 +438,14 @@ void frmSetup::LoadSettings() {
     txtTimeMin->setValue(gBeepStartTime);
     gBeepEndTime = GetUserSettingNumber(QStringLiteral("BeepEndTime"), QStringLiteral("18"));
     txtTimeMax->setValue(gBeepEndTime);
-    chkPw->setChecked(TextToInt16(GetSetup(QStringLiteral("IsSetupPassword"))) == 1);
+    chkPw->setChecked(LenientInt16(GetSetup(QStringLiteral("IsSetupPassword"))) == 1);
     txtPw1->clear();
     txtPW2->clear();
-    chkUpForm->setChecked(TextToInt16(GetSetup(QStringLiteral("IsUpForm"))) == 1);
-    chkShowNoRemind->setChecked(TextToInt16(GetSetup(QStringLiteral("IsShowNoRemind"))) == 1);
+    chkUpForm->setChecked(LenientInt16(GetSetup(QStringLiteral("IsUpForm"))) == 1);
+    chkShowNoRemind->setChecked(LenientInt16(GetSetup(QStringLiteral("IsShowNoRemind"))) == 1);
     // On unless turned off: a database from before the setting has no row.
     const QString notify = GetSetup(QStringLiteral("IsNotify"));
-    chkNotify->setChecked(notify.trimmed().isEmpty() || TextToInt16(notify) != 0);
+    chkNotify->setChecked(notify.trimmed().isEmpty() || LenientInt16(notify) != 0);
 
     QString error;
     if (std::optional<QList<Holiday>> holidays = LoadHolidays(&error)) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mainwindow/ChildWindow.h"
 #include "settings/Holidays.h"
+#include "widgets/ChildWindow.h"
 
 #include <QDialog>
 #include <QList>

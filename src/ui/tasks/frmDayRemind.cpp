@@ -13,6 +13,7 @@
 #include "tasks/AffairsPictures.h"
 #include "tasks/TaskManager.h"
 #include "tasks/frmTaskEdit.h"
+#include "widgets/UiLog.h"
 #include "widgets/WindowHelpers.h"
 
 #include <QButtonGroup>
@@ -187,13 +188,14 @@ frmDayRemind::frmDayRemind(QWidget* parent) : QWidget(parent) {
     chkGroup->setChecked(GetSetup(QStringLiteral("ShowGroup")) == QLatin1String("1"));
     chkDoes->setChecked(GetSetup(QStringLiteral("ShowDoes")) == QLatin1String("1"));
     switch (PeriodFromShowCase(GetUserSettingNumber(QStringLiteral("ShowCase"), QStringLiteral("1")))) {
-    case AffairsPeriod::Day:
+    case PeriodKind::Day:
+    case PeriodKind::Year:
         optDay->setChecked(true);
         break;
-    case AffairsPeriod::Week:
+    case PeriodKind::Week:
         optWeek->setChecked(true);
         break;
-    case AffairsPeriod::Month:
+    case PeriodKind::Month:
         optMonth->setChecked(true);
         break;
     }
@@ -260,12 +262,12 @@ AffairsFilter frmDayRemind::Filter() const {
     return AffairsFilter{chkGroup->isChecked(), chkDoes->isChecked()};
 }
 
-AffairsPeriod frmDayRemind::Period() const {
+PeriodKind frmDayRemind::Period() const {
     if (optWeek->isChecked())
-        return AffairsPeriod::Week;
+        return PeriodKind::Week;
     if (optMonth->isChecked())
-        return AffairsPeriod::Month;
-    return AffairsPeriod::Day;
+        return PeriodKind::Month;
+    return PeriodKind::Day;
 }
 
 void frmDayRemind::LoadData() {
@@ -296,9 +298,12 @@ void frmDayRemind::FillTaskList(AffairsList* list, qint16 kind) {
 void frmDayRemind::FillRemindList() {
     lvwThis->clear();
     // A list the store cannot read stays empty: the window shows what it got.
-    const std::optional<cReminds> reminds = RemindsForAffairs(day_, Period(), Now().date());
-    if (!reminds)
+    QString error;
+    const std::optional<cReminds> reminds = RemindsForAffairs(day_, Period(), Now().date(), &error);
+    if (!reminds) {
+        qCWarning(lcUi) << "My Affairs shows no reminders, the store could not read them:" << error;
         return;
+    }
     const AffairsFilter filter = Filter();
     const ImageList pictures = DonePictures();
     const QIcon yes = pictures.ByKey(QStringLiteral("Yes"));
@@ -420,9 +425,14 @@ void frmDayRemind::DeleteTask(AffairsList* list, QTreeWidgetItem* row) {
 void frmDayRemind::DeleteRemind(QTreeWidgetItem* row) {
     const QString key = AffairsList::Key(row);
     const QString id = KeyToID(key);
-    const std::optional<cReminds> found = clsRemind().GetByID(id);
-    if (!found || found->Count() == 0)
+    QString readError;
+    const std::optional<cReminds> found = clsRemind().GetByID(id, &readError);
+    if (!found || found->Count() == 0) {
+        // Gone meanwhile, or unreadable: nothing to delete; the list keeps the row until it is reloaded.
+        if (!found)
+            qCWarning(lcUi) << "A reminder to delete could not be read:" << readError;
         return;
+    }
     const cRemindRef remind = found->Item(1);
     const QString groupID = remind->GroupID.trimmed();
     if (groupID.isEmpty()) {
@@ -495,8 +505,11 @@ void frmDayRemind::MarkRemindDone() {
     if (!row)
         return;
     const QString key = AffairsList::Key(row);
-    if (!clsRemind().SetIsDoRemind(KeyToID(key), DoRemind::Done))
+    // A mark that is not stored leaves the row as it was, which shows it.
+    if (!clsRemind().SetIsDoRemind(KeyToID(key), DoRemind::Done)) {
+        qCWarning(lcUi) << "A reminder could not be marked done";
         return;
+    }
     const ImageList pictures = DonePictures();
     ShowDonePicture(row, true, pictures.ByKey(QStringLiteral("Yes")), pictures.ByKey(QStringLiteral("No")));
     MarkTodayRemind(KeyToID(key), DoRemind::Done);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "mainwindow/ChildWindow.h"
 #include "reminders/cRemind.h"
 #include "tasks/Affairs.h"
+#include "widgets/ChildWindow.h"
 
 #include <QDate>
 #include <QPointer>
@@ -45,7 +45,7 @@ protected:
 private:
     AffairsList* MakeTaskList(const QString& name);
     AffairsFilter Filter() const;
-    AffairsPeriod Period() const;
+    PeriodKind Period() const;
     void FillTaskList(AffairsList* list, qint16 kind);
     void FillRemindList();
     void FillPastList();

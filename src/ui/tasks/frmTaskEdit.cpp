@@ -1,13 +1,12 @@
 #include "tasks/frmTaskEdit.h"
 
-#include "mainwindow/ChildWindow.h"
 #include "services/Clock.h"
 #include "services/MessageBox.h"
 #include "store/AutoRecord.h"
 #include "store/frmTypeEdit.h"
 #include "tasks/TaskManager.h"
-#include "widgets/ControlHost.h"
-#include "widgets/DialogKeys.h"
+#include "widgets/BuddyLabel.h"
+#include "widgets/StyledButton.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -26,43 +25,8 @@
 #include <functional>
 #include <limits>
 
-namespace {
-// A styled button by program identifier; a plain one when the control library cannot be loaded, so the
-// dialog can always be confirmed or left.
-QWidget* MakeButton(const QString& caption, const QString& name, QWidget* parent,
-                    std::function<void()> click) {
-    QWidget* button = ControlHost::CreateCommandButton(caption, parent);
-    if (button) {
-        ControlHost::ConnectEvent(button, "Click", parent, std::move(click));
-        button->setFocusPolicy(Qt::StrongFocus);
-    } else {
-        auto* plain = new QPushButton(caption, parent);
-        QObject::connect(plain, &QPushButton::clicked, parent, std::move(click));
-        button = plain;
-    }
-    button->setObjectName(name);
-    button->setAccessibleName(caption);
-    button->setMinimumSize(button->fontMetrics().horizontalAdvance(caption) + 48,
-                           button->fontMetrics().height() + 12);
-    return button;
-}
-
-QLabel* Label(const QString& text, QWidget* buddy, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    buddy->setAccessibleName(text);
-    return label;
-}
-} // namespace
-
 frmTaskEdit::frmTaskEdit(QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("frmTaskEdit"));
-    setWindowTitle(QStringLiteral("任务"));
-    // Modal to the window that opened it only: a reminder that pops up meanwhile stays answerable.
-    setWindowModality(Qt::WindowModal);
-
+    : EditorDialog(parent, QStringLiteral("frmTaskEdit"), QStringLiteral("任务")) {
     txtName = new QLineEdit(this);
     txtName->setObjectName(QStringLiteral("txtName"));
     // A stored name of any length must come back whole when the task is edited.
@@ -117,28 +81,25 @@ frmTaskEdit::frmTaskEdit(QWidget* parent)
     txtContent->setTabChangesFocus(true);
     txtContent->setMinimumHeight(txtContent->fontMetrics().lineSpacing() * 5);
 
-    cmdOK = MakeButton(QStringLiteral("确定"), QStringLiteral("cmdOK"), this, [this] { cmdOK_Click(); });
-    cmdCancel = MakeButton(QStringLiteral("取消"), QStringLiteral("cmdCancel"), this, [this] { reject(); });
+    MakeOkCancel([this] { cmdOK_Click(); });
     cmdOK->setProperty("State", 1); // the styled button's look of the default button
-    new DialogKeys(
-        this, [this] { cmdOK_Click(); }, [this] { reject(); });
 
     auto* grid = new QGridLayout;
-    grid->addWidget(Label(QStringLiteral("任务名称"), txtName, this), 0, 0);
+    grid->addWidget(BuddyLabel(QStringLiteral("任务名称"), txtName, this), 0, 0);
     grid->addWidget(txtName, 0, 1, 1, 3);
-    grid->addWidget(Label(QStringLiteral("时间"), dtpDate, this), 1, 0);
+    grid->addWidget(BuddyLabel(QStringLiteral("时间"), dtpDate, this), 1, 0);
     grid->addWidget(dtpDate, 1, 1);
-    grid->addWidget(Label(QStringLiteral("任务性质"), cboKind, this), 1, 2);
+    grid->addWidget(BuddyLabel(QStringLiteral("任务性质"), cboKind, this), 1, 2);
     grid->addWidget(cboKind, 1, 3);
-    grid->addWidget(Label(QStringLiteral("属性"), cboPrament, this), 2, 0);
+    grid->addWidget(BuddyLabel(QStringLiteral("属性"), cboPrament, this), 2, 0);
     auto* category = new QHBoxLayout;
     category->setSpacing(2);
     category->addWidget(cboPrament, 1);
     category->addWidget(cmdEditType);
     grid->addLayout(category, 2, 1);
-    grid->addWidget(Label(QStringLiteral("重要程度"), cboValue, this), 2, 2);
+    grid->addWidget(BuddyLabel(QStringLiteral("重要程度"), cboValue, this), 2, 2);
     grid->addWidget(cboValue, 2, 3);
-    auto* remark = Label(QStringLiteral("备注说明"), txtContent, this);
+    auto* remark = BuddyLabel(QStringLiteral("备注说明"), txtContent, this);
     grid->addWidget(remark, 3, 0, Qt::AlignTop);
     grid->addWidget(txtContent, 3, 1, 1, 3);
     grid->setColumnStretch(1, 1);
@@ -236,15 +197,4 @@ void frmTaskEdit::cmdOK_Click() {
         return;
     }
     accept();
-}
-
-void frmTaskEdit::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        MainFrame().SetHelpText(QString());
-    QDialog::changeEvent(event);
-}
-
-void frmTaskEdit::showEvent(QShowEvent* event) {
-    MainFrame().SetHelpText(QString());
-    QDialog::showEvent(event);
 }

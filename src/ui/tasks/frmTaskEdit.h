@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tasks/Task.h"
+#include "widgets/EditorDialog.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -18,7 +19,7 @@ class QToolButton;
 //   frmTaskEdit editor(this);
 //   editor.ShowMe(start, kMonthTask);
 //   editor.ShowEdit(*task);
-class frmTaskEdit final : public QDialog {
+class frmTaskEdit final : public EditorDialog {
     Q_OBJECT
 
 public:
@@ -31,10 +32,6 @@ public:
     void ShowEdit(const cTask& task);
     void CloseMe();
     bool IsCanEdit() const { return false; }
-
-protected:
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     enum class Mode { New = 1, Edit = 2 };
@@ -55,6 +52,4 @@ private:
     QToolButton* cmdEditType;
     QComboBox* cboValue;
     QPlainTextEdit* txtContent;
-    QWidget* cmdOK;
-    QWidget* cmdCancel;
 };

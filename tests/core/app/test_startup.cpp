@@ -7,6 +7,7 @@
 #include "reminders/clsRemind.h"
 #include "store/Database.h"
 #include "store/Setup.h"
+#include "store/StoredText.h"
 
 #include <QStandardPaths>
 

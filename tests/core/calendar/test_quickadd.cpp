@@ -338,7 +338,7 @@ private Q_SLOTS:
         const QuickAddReading workdays = ReadQuickAdd(QStringLiteral("工作日8点打卡"), At(kMonthEnd));
         const QString first = SaveQuickAdd(workdays.reminder, &error);
         QVERIFY2(!first.isEmpty(), qPrintable(error));
-        const std::optional<cReminds> week = clsRemind().GetTheseRemind(QDate(2026, 2, 4), clsRemind::Week);
+        const std::optional<cReminds> week = clsRemind().GetTheseRemind(QDate(2026, 2, 4), PeriodKind::Week);
         QVERIFY(week);
         QList<QDate> days;
         for (int i = 1; i <= week->Count(); ++i) {

@@ -195,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(r->WorkText, QStringLiteral("File:") + text);
         QCOMPARE(r->SoundFile, text);
         QCOMPARE(r->RemindAssort, text);
-        QVERIFY(clsRemind().GetTheseRemind(QDate(2009, 3, 15), clsRemind::Day).has_value());
+        QVERIFY(clsRemind().GetTheseRemind(QDate(2009, 3, 15), PeriodKind::Day).has_value());
     }
 
     void loaderReadsEveryColumn() {
@@ -266,7 +266,7 @@ private Q_SLOTS:
         QString error;
         QStringList skipped;
         const std::optional<cReminds> day =
-            clsRemind().GetTheseRemind(QDate(2009, 3, 15), clsRemind::Day, &error, &skipped);
+            clsRemind().GetTheseRemind(QDate(2009, 3, 15), PeriodKind::Day, &error, &skipped);
         QVERIFY(day.has_value());
         QCOMPARE(Ids(*day), (QStringList{"good", "also good"}));
         QVERIFY(error.isEmpty());
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(byId->Count(), 0);
         QCOMPARE(skipped.size(), 1);
         // Skipping also works without a list to name them in, and the row stays as it was.
-        QCOMPARE(clsRemind().GetTheseRemind(QDate(2009, 3, 15), clsRemind::Month)->Count(), 2);
+        QCOMPARE(clsRemind().GetTheseRemind(QDate(2009, 3, 15), PeriodKind::Month)->Count(), 2);
         const std::optional<RecordSet> stored =
             Select(QStringLiteral("select %1 from tRemind where RemindID = ?").arg(column), {bad});
         QVERIFY(stored && stored->RecordCount() == 1);
@@ -459,7 +459,7 @@ private Q_SLOTS:
                  1);
 
         QString error;
-        const std::optional<cReminds> got = clsRemind().GetTheseRemind(day, period, &error);
+        const std::optional<cReminds> got = clsRemind().GetTheseRemind(day, PeriodKind(period), &error);
         QVERIFY2(got.has_value(), qPrintable(error));
         QCOMPARE(Ids(*got), expected);
     }
@@ -476,7 +476,7 @@ private Q_SLOTS:
         QVERIFY(services.OpenDatabase());
         AddRemind(QStringLiteral(" 000"), QDate(2009, 3, 18));
         QString error;
-        QVERIFY(!clsRemind().GetTheseRemind(QDate(2009, 3, 18), period, &error).has_value());
+        QVERIFY(!clsRemind().GetTheseRemind(QDate(2009, 3, 18), PeriodKind(period), &error).has_value());
         QVERIFY(!error.isEmpty());
     }
 

@@ -1,9 +1,9 @@
 #include "Fakes.h"
 
+#include "reminders/RemindUi.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/cReminds.h"
 #include "services/ProgramFolder.h"
-#include "services/RemindUi.h"
 #include "settings/Holidays.h"
 #include "store/Database.h"
 #include "store/Schema.h"

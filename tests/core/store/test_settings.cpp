@@ -3,6 +3,7 @@
 #include "store/Database.h"
 #include "store/IniFile.h"
 #include "store/Setup.h"
+#include "store/StoredText.h"
 
 #include <QFile>
 #include <QtTest>
@@ -98,7 +99,7 @@ private Q_SLOTS:
     void leadingNumber() {
         QFETCH(QString, text);
         QFETCH(int, expected);
-        QCOMPARE(int(TextToInt16(text)), expected);
+        QCOMPARE(int(LenientInt16(text)), expected);
     }
 
     void userSettingsDefaultsAndNumbers() {

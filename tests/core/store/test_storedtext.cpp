@@ -35,6 +35,38 @@ private Q_SLOTS:
         QCOMPARE(StoredDayTime(QDate(), QTime(1, 0)), QString());
         QCOMPARE(StoredDayTime(QDate(2009, 1, 1), QTime()), QString());
     }
+
+    // The two rules for numbers in text: the lenient one reads the leading number as far as it goes, the
+    // strict one the whole text or nothing. Both round half to even.
+    void numbersByTheirRule_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lenient");
+        QTest::addColumn<QVariant>("strict"); // null: none
+        QTest::newRow("whole") << QStringLiteral("12") << 12 << QVariant(12);
+        QTest::newRow("blanks around") << QStringLiteral(" 7 ") << 7 << QVariant(7);
+        QTest::newRow("trailing letters") << QStringLiteral("12abc") << 12 << QVariant();
+        QTest::newRow("fraction, negative") << QStringLiteral(" -3.6") << -4 << QVariant(-4);
+        QTest::newRow("half to even") << QStringLiteral("2.5") << 2 << QVariant(2);
+        QTest::newRow("empty") << QString() << 0 << QVariant();
+        QTest::newRow("no number") << QStringLiteral("abc") << 0 << QVariant();
+        QTest::newRow("beyond 16 bits") << QStringLiteral("40000") << 32767 << QVariant();
+    }
+    void numbersByTheirRule() {
+        QFETCH(QString, text);
+        QFETCH(int, lenient);
+        QFETCH(QVariant, strict);
+        QCOMPARE(int(LenientInt16(text)), lenient);
+        const std::optional<qint16> read = StrictInt16(text);
+        QCOMPARE(read.has_value(), !strict.isNull());
+        if (read)
+            QCOMPARE(int(*read), strict.toInt());
+    }
+
+    void onlyOrdinarySpacesAreTrimmed() {
+        QCOMPARE(TrimOrdinarySpaces(QStringLiteral("  a b  ")), QStringLiteral("a b"));
+        QCOMPARE(TrimOrdinarySpaces(QStringLiteral("\ta\t")), QStringLiteral("\ta\t"));
+        QCOMPARE(TrimOrdinarySpaces(QStringLiteral("   ")), QString());
+    }
 };
 
 QTEST_APPLESS_MAIN(TestStoredText)

@@ -42,7 +42,7 @@ private Q_SLOTS:
         QFETCH(int, showCase);
         QFETCH(int, period);
         QFETCH(int, stored);
-        const AffairsPeriod chosen = PeriodFromShowCase(showCase);
+        const PeriodKind chosen = PeriodFromShowCase(showCase);
         QCOMPARE(static_cast<int>(chosen), period);
         QCOMPARE(ShowCaseOf(chosen), stored);
     }
@@ -114,18 +114,18 @@ private Q_SLOTS:
                      cMoment::Day(kToday), QStringLiteral("memory only"), 1, 1, 0, QString(), QString(), 0, 0,
                      0, QString(), QString(), RemindKey(QStringLiteral("X1")));
 
-        std::optional<cReminds> day = RemindsForAffairs(kToday, AffairsPeriod::Day, kToday);
+        std::optional<cReminds> day = RemindsForAffairs(kToday, PeriodKind::Day, kToday);
         QVERIFY(day);
         QCOMPARE(Texts(*day), (QStringList{"today", "memory only"}));
         QCOMPARE(day->Item(1).get(), gReminds.Item(1).get()); // the same record, not a copy
 
-        day = RemindsForAffairs(kToday.addDays(1), AffairsPeriod::Day, kToday);
+        day = RemindsForAffairs(kToday.addDays(1), PeriodKind::Day, kToday);
         QVERIFY(day);
         QCOMPARE(Texts(*day), QStringList{"monday"});
-        const std::optional<cReminds> week = RemindsForAffairs(kToday, AffairsPeriod::Week, kToday);
+        const std::optional<cReminds> week = RemindsForAffairs(kToday, PeriodKind::Week, kToday);
         QVERIFY(week);
         QCOMPARE(Texts(*week), (QStringList{"today", "monday"}));
-        const std::optional<cReminds> month = RemindsForAffairs(kToday, AffairsPeriod::Month, kToday);
+        const std::optional<cReminds> month = RemindsForAffairs(kToday, PeriodKind::Month, kToday);
         QVERIFY(month);
         QCOMPARE(Texts(*month).size(), 3);
         ClearTodayReminds();

@@ -9,16 +9,16 @@
 #include "app/QtAppHost.h"
 #include "app/Scheduler.h"
 #include "app/frmAbout.h"
-#include "app/frmDoSystem.h"
 #include "app/mdMain.h"
-#include "app/mdNotify.h"
 #include "mainwindow/Notes.h"
 #include "reminders/QtRemindUi.h"
 #include "reminders/RemindPopups.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
+#include "reminders/frmDoSystem.h"
 #include "store/Setup.h"
 #include "sync/SyncScheduler.h"
+#include "widgets/mdNotify.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -5,7 +5,6 @@
 #include "WindowCleanup.h"
 
 #include "calendar/CalendarExport.h"
-#include "mainwindow/ChildWindow.h"
 #include "mainwindow/frmMain.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
@@ -13,6 +12,7 @@
 #include "store/Setup.h"
 #include "tasks/AffairsList.h"
 #include "tasks/frmDayRemind.h"
+#include "widgets/ChildWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,7 +8,6 @@
 
 #include "app/QtAppHost.h"
 #include "app/frmAbout.h"
-#include "app/frmDoSystem.h"
 #include "app/mdMain.h"
 #include "mainwindow/MainFrameLogic.h"
 #include "mainwindow/Notes.h"
@@ -16,6 +15,7 @@
 #include "mainwindow/frmMain.h"
 #include "memo/frmMemo.h"
 #include "reminders/frmAdd.h"
+#include "reminders/frmDoSystem.h"
 #include "store/IniFile.h"
 #include "widgets/QtFileDialog.h"
 

@@ -321,7 +321,7 @@ private Q_SLOTS:
         // A reminder stored behind the grid's back shows from the next refill on.
         world.Add(QDate(2009, 3, 20), QTime(14, 30), QStringLiteral("新的"));
         QVERIFY(world.Cell(57).isEmpty());
-        QCOMPARE(clsRemind().GetTheseRemind(QDate(2009, 3, 20), clsRemind::Day)->Count(),
+        QCOMPARE(clsRemind().GetTheseRemind(QDate(2009, 3, 20), PeriodKind::Day)->Count(),
                  2); // Esc wrote nothing
         world.window.LoadData();
         QCOMPARE(world.Cell(57), QStringLiteral("14:30 新的"));

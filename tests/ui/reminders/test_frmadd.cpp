@@ -5,7 +5,6 @@
 
 #include "app/Scheduler.h"
 #include "app/mdMain.h"
-#include "mainwindow/ChildWindow.h"
 #include "reminders/RemindPopups.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
@@ -13,6 +12,7 @@
 #include "store/AutoRecord.h"
 #include "store/Database.h"
 #include "store/frmTypeEdit.h"
+#include "widgets/ChildWindow.h"
 #include "widgets/QtMessageBox.h"
 
 #include <QAbstractItemView>

@@ -4,7 +4,7 @@
 #include "FakesWindows.h"
 
 #include "app/frmAbout.h"
-#include "mainwindow/ChildWindow.h"
+#include "widgets/ChildWindow.h"
 #include "reminders/QuickAddBox.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
@@ -68,7 +68,7 @@ struct World {
     // The texts of the reminders stored for a day.
     static QStringList Stored(const QDate& day) {
         QStringList texts;
-        if (const std::optional<cReminds> reminds = clsRemind().GetTheseRemind(day, clsRemind::Day)) {
+        if (const std::optional<cReminds> reminds = clsRemind().GetTheseRemind(day, PeriodKind::Day)) {
             for (int i = 1; i <= reminds->Count(); ++i)
                 texts << reminds->Item(i)->RemindTime.HourMinute() + QLatin1Char(' ') +
                              reminds->Item(i)->RemindText;

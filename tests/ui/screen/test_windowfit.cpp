@@ -4,7 +4,6 @@
 #include "WindowCleanup.h"
 
 #include "app/frmAbout.h"
-#include "app/frmDoSystem.h"
 #include "app/mdMain.h"
 #include "contacts/frmNetworking.h"
 #include "mainwindow/frmMain.h"
@@ -13,6 +12,7 @@
 #include "reminders/RemindPopups.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/frmAdd.h"
+#include "reminders/frmDoSystem.h"
 #include "settings/frmBackup.h"
 #include "settings/frmLogin.h"
 #include "settings/frmSetup.h"

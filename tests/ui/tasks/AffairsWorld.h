@@ -4,12 +4,12 @@
 #include "FakesControls.h"
 #include "WindowCleanup.h"
 
-#include "mainwindow/ChildWindow.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "store/AutoRecord.h"
 #include "store/Database.h"
 #include "tasks/TaskManager.h"
+#include "widgets/ChildWindow.h"
 
 #include <QApplication>
 #include <QTimer>

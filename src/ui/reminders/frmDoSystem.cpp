@@ -1,11 +1,12 @@
-#include "app/frmDoSystem.h"
+#include "reminders/frmDoSystem.h"
 
 #include "app/mdMain.h"
-#include "mainwindow/ChildWindow.h"
+#include "reminders/RemindUi.h"
 #include "services/Power.h"
-#include "services/RemindUi.h"
-#include "widgets/ControlHost.h"
+#include "widgets/ChildWindow.h"
 #include "widgets/DialogKeys.h"
+#include "widgets/StyledButton.h"
+#include "widgets/UiLog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -26,23 +27,6 @@ QString ModeText(qint16 mode) {
         return QString();
     }
 }
-
-// A styled button by program identifier; a plain one when the control library cannot be loaded, so that
-// the countdown can always be cancelled.
-QWidget* MakeButton(const QString& caption, const QString& name, QWidget* parent,
-                    const std::function<void()>& onClick) {
-    QWidget* button = ControlHost::CreateCommandButton(caption, parent);
-    if (button) {
-        ControlHost::ConnectEvent(button, "Click", parent, onClick);
-    } else {
-        auto* plain = new QPushButton(caption, parent);
-        QObject::connect(plain, &QPushButton::clicked, parent, onClick);
-        button = plain;
-    }
-    button->setObjectName(name);
-    button->setMinimumSize(96, 28);
-    return button;
-}
 } // namespace
 
 frmDoSystem::frmDoSystem(QWidget* parent)
@@ -58,8 +42,9 @@ frmDoSystem::frmDoSystem(QWidget* parent)
     font.setPointSize(12);
     lblThis->setFont(font);
 
-    cmdDo = MakeButton(QStringLiteral("立即执行"), QStringLiteral("cmdDo"), this, [this] { DoNow(); });
-    cmdCancel = MakeButton(QStringLiteral("取消"), QStringLiteral("cmdCancel"), this, [this] { close(); });
+    cmdDo = MakeStyledButton(QStringLiteral("立即执行"), QStringLiteral("cmdDo"), this, [this] { DoNow(); });
+    cmdCancel =
+        MakeStyledButton(QStringLiteral("取消"), QStringLiteral("cmdCancel"), this, [this] { close(); });
     // No default action: Enter presses only the focused button, and Esc cancels.
     new DialogKeys(this, nullptr, [this] { close(); });
 
@@ -126,4 +111,6 @@ void frmDoSystem::DoNow() {
         power.PowerOff();
     else if (mode_ == kPowerRestart && EnableShutdownPrivilege(power, true))
         power.Reboot();
+    else
+        qCWarning(lcUi) << "The system refused the power action" << mode_ << "of a reminder";
 }

@@ -1,4 +1,4 @@
-#include "app/mdNotify.h"
+#include "widgets/mdNotify.h"
 
 #include <QPointer>
 #include <QSystemTrayIcon>

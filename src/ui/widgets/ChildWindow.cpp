@@ -1,4 +1,4 @@
-#include "mainwindow/ChildWindow.h"
+#include "widgets/ChildWindow.h"
 
 #include "mainwindow/Notes.h"
 #include "services/Clock.h"
