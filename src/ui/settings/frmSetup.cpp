@@ -324,11 +324,11 @@ QWidget* frmSetup::BuildOfficialDayBox(QWidget* page) {
 
     auto* grid = new QGridLayout(box);
     grid->addWidget(lblOfficialYears, 0, 0, 1, 6);
-    grid->addWidget(MakeLabel(QStringLiteral("安排日期:"), dtpOfficialDay, box), 1, 0);
+    grid->addWidget(BuddyLabel(QStringLiteral("安排日期:"), dtpOfficialDay, box), 1, 0);
     grid->addWidget(dtpOfficialDay, 1, 1);
-    grid->addWidget(MakeLabel(QStringLiteral("安排:"), cboOfficialKind, box), 1, 2);
+    grid->addWidget(BuddyLabel(QStringLiteral("安排:"), cboOfficialKind, box), 1, 2);
     grid->addWidget(cboOfficialKind, 1, 3);
-    grid->addWidget(MakeLabel(QStringLiteral("名称:"), txtOfficialName, box), 1, 4);
+    grid->addWidget(BuddyLabel(QStringLiteral("名称:"), txtOfficialName, box), 1, 4);
     grid->addWidget(txtOfficialName, 1, 5);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

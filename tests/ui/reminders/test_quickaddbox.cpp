@@ -4,12 +4,12 @@
 #include "FakesWindows.h"
 
 #include "app/frmAbout.h"
-#include "widgets/ChildWindow.h"
 #include "reminders/QuickAddBox.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "reminders/frmAdd.h"
 #include "reminders/frmQuickAdd.h"
+#include "widgets/ChildWindow.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
