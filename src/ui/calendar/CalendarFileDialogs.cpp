@@ -6,6 +6,7 @@
 #include "services/ErrorOut.h"
 #include "services/FileDialog.h"
 #include "services/MessageBox.h"
+#include "widgets/ImportProgress.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,19 +31,9 @@ std::optional<CalendarImport> ReadWithProgress(QWidget* parent, const QString& p
         std::atomic<bool> cancel{false};
     };
     const auto shared = std::make_shared<Shared>();
-    // Owned by the window, which quitting may close and delete while the worker reads.
-    const QPointer<QProgressDialog> progress = new QProgressDialog(parent);
-    progress->setObjectName(QStringLiteral("dlgImportProgress"));
-    progress->setWindowTitle(QStringLiteral("导入日历"));
-    progress->setLabelText(QStringLiteral("正在读取日历……"));
-    progress->setCancelButtonText(QStringLiteral("取消"));
-    progress->setRange(0, 1000);
-    progress->setWindowModality(Qt::WindowModal);
-    progress->setAutoClose(false);
-    progress->setAutoReset(false);
     // A short file is read before the dialog would show.
-    progress->setMinimumDuration(400);
-    progress->setValue(0);
+    const QPointer<QProgressDialog> progress =
+        MakeImportProgress(parent, QStringLiteral("导入日历"), QStringLiteral("正在读取日历……"), 400);
 
     std::optional<CalendarImport> calendar;
     QString reason;

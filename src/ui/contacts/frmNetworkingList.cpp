@@ -10,6 +10,7 @@
 #include "services/FileDialog.h"
 #include "services/MessageBox.h"
 #include "store/Database.h"
+#include "widgets/ImportProgress.h"
 #include "widgets/WindowHelpers.h"
 
 #include <QAction>
@@ -474,18 +475,8 @@ VCardImportResult frmNetworkingList::ImportWithProgress(const QString& path) {
         std::atomic<bool> cancel{false};
     };
     const auto shared = std::make_shared<Shared>();
-    // Owned by the window, which quitting may close and delete while the import runs.
-    const QPointer<QProgressDialog> progress = new QProgressDialog(this);
-    progress->setObjectName(QStringLiteral("dlgImportProgress"));
-    progress->setWindowTitle(QStringLiteral("导入联系人"));
-    progress->setLabelText(QStringLiteral("正在读取文件……"));
-    progress->setCancelButtonText(QStringLiteral("取消"));
-    progress->setRange(0, 1000);
-    progress->setWindowModality(Qt::WindowModal);
-    progress->setAutoClose(false);
-    progress->setAutoReset(false);
-    progress->setMinimumDuration(0);
-    progress->setValue(0);
+    const QPointer<QProgressDialog> progress =
+        MakeImportProgress(this, QStringLiteral("导入联系人"), QStringLiteral("正在读取文件……"), 0);
 
     VCardImportResult result;
     QThread* worker = QThread::create([shared, path, &result] {
