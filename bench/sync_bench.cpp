@@ -19,8 +19,10 @@
 #include <QTextStream>
 
 namespace {
-constexpr int kReminders = 10000;
-constexpr int kContacts = 2000;
+// Radicale checks each new item's UID against every item already in the collection, so a first sync grows
+// with the square of its size on the server's side; smaller sizes show the same per-item costs sooner.
+int kReminders = 10000;
+int kContacts = 2000;
 
 void Fill() {
     Transaction transaction;
@@ -56,6 +58,13 @@ void Line(const QString& what, qint64 ms, int requests) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // bench/sync.sh [REMINDERS CONTACTS [--no-floor]]
+    const QStringList args = app.arguments();
+    if (args.size() >= 3) {
+        kReminders = args.at(1).toInt();
+        kContacts = args.at(2).toInt();
+    }
+    const bool floor = !args.contains(QStringLiteral("--no-floor"));
     RadicaleServer radicale;
     QString error;
     if (!radicale.Start({}, &error)) {
@@ -98,6 +107,8 @@ int main(int argc, char** argv) {
     RunSync(client, account, &none, &error);
     Line(QStringLiteral("没有改动时同步（%1）").arg(none.summary.Line()), timer.elapsed(), none.requests);
 
+    if (!floor)
+        return 0;
     // The floor: the same items PUT one after another into fresh collections, nothing read or compared.
     CalendarSyncItems reminders(CalendarSyncItems::Kind::Reminders, true);
     ContactSyncItems contacts;
