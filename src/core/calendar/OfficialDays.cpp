@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 namespace {
@@ -122,7 +124,51 @@ bool ReadDayList(const QJsonObject& root, QList<OfficialDay>* days, QString* err
     return true;
 }
 
+// The stored days, by day, read whole once per connection: the month grid, the workday rule and quick add
+// ask for a span at every turn, a read of SQLite costs a lock of the file each time, and the table (a few
+// dozen days a year) changes only here. Filled only from a read outside any transaction, so it never holds
+// what a rollback takes back.
+struct StoredDays {
+    quint64 generation = 0; // ConnectionGeneration() of the read; 0 before the first
+    QList<std::pair<QDate, bool>> days;
+};
+
+StoredDays& Cached() {
+    static StoredDays cached;
+    return cached;
+}
+
+void ForgetStoredDays() {
+    Cached().generation = 0;
+}
+
+std::optional<QList<std::pair<QDate, bool>>> QueryDays(const QDate& first, const QDate& last,
+                                                       QString* error) {
+    QSqlError sqlError;
+    QSqlQuery* query = PreparedQuery(QStringLiteral("select OfficialDay, IsOffDay from tOfficialDay where "
+                                                    "OfficialDay between ? and ? order by OfficialDay"),
+                                     {StoredDay(first), StoredDay(last)}, &sqlError);
+    if (query == nullptr) {
+        SetError(error, ErrorText(sqlError));
+        return std::nullopt;
+    }
+    QList<std::pair<QDate, bool>> days;
+    while (query->next()) {
+        const QDate day = QDate::fromString(query->value(0).toString(), Qt::ISODate);
+        if (day.isValid())
+            days.append({day, query->value(1).toInt() != 0});
+    }
+    const QSqlError failed = query->lastError();
+    query->finish();
+    if (failed.isValid()) {
+        SetError(error, ErrorText(failed));
+        return std::nullopt;
+    }
+    return days;
+}
+
 bool InsertDays(const QList<OfficialDay>& days, QString* error, bool keepStored = false) {
+    ForgetStoredDays();
     const QString statement = keepStored ? QStringLiteral("insert or ignore into tOfficialDay (OfficialDay, "
                                                           "IsOffDay, DayName) values (?, ?, ?)")
                                          : QStringLiteral("insert or replace into tOfficialDay (OfficialDay, "
@@ -233,6 +279,7 @@ bool SetOfficialDay(const OfficialDay& day, QString* error) {
 }
 
 bool RemoveOfficialDay(const QDate& day, QString* error) {
+    ForgetStoredDays();
     QSqlError sqlError;
     if (Execute(QStringLiteral("delete from tOfficialDay where OfficialDay = ?"), {StoredDay(day)},
                 &sqlError) < 0) {
@@ -243,22 +290,39 @@ bool RemoveOfficialDay(const QDate& day, QString* error) {
 }
 
 std::optional<OfficialDayMap> LoadOfficialDays(const QDate& first, const QDate& last, QString* error) {
-    QSqlError sqlError;
-    QSqlQuery* query = PreparedQuery(
-        QStringLiteral("select OfficialDay, IsOffDay from tOfficialDay where OfficialDay between ? and ?"),
-        {StoredDay(first), StoredDay(last)}, &sqlError);
-    if (query == nullptr) {
-        SetError(error, ErrorText(sqlError));
+    OfficialDayMap map;
+    const auto add = [&](const QList<std::pair<QDate, bool>>& days) {
+        auto at = std::lower_bound(
+            days.cbegin(), days.cend(), first,
+            [](const std::pair<QDate, bool>& stored, const QDate& day) { return stored.first < day; });
+        for (; at != days.cend() && at->first <= last; ++at)
+            map.insert(at->first, at->second);
+    };
+    sqlite3* connection = RawConnection();
+    if (connection == nullptr) {
+        SetError(error, QStringLiteral("数据库没有打开。"));
         return std::nullopt;
     }
-    OfficialDayMap days;
-    while (query->next()) {
-        const QDate day = QDate::fromString(query->value(0).toString(), Qt::ISODate);
-        if (day.isValid())
-            days.insert(day, query->value(1).toInt() != 0);
+    if (sqlite3_get_autocommit(connection) == 0) {
+        const std::optional<QList<std::pair<QDate, bool>>> days = QueryDays(first, last, error);
+        if (!days)
+            return std::nullopt;
+        add(*days);
+        return map;
     }
-    query->finish();
-    return days;
+    StoredDays& cached = Cached();
+    const quint64 generation = ConnectionGeneration();
+    if (cached.generation != generation) {
+        // Every stored day: the years a date is written with four digits.
+        std::optional<QList<std::pair<QDate, bool>>> days =
+            QueryDays(QDate(1, 1, 1), QDate(9999, 12, 31), error);
+        if (!days)
+            return std::nullopt;
+        cached.days = std::move(*days);
+        cached.generation = generation;
+    }
+    add(cached.days);
+    return map;
 }
 
 std::optional<QList<OfficialDay>> LoadOfficialYear(int year, QString* error) {

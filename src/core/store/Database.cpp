@@ -50,6 +50,8 @@ std::function<void()>& ClosingHook() {
     return *hook;
 }
 
+quint64 gConnectionGeneration = 1;
+
 // A table or column name that can go into a statement as it is.
 bool IsPlainName(const QString& name) {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -227,10 +229,15 @@ void SetConnectionClosingHook(std::function<void()> hook) {
     ClosingHook() = std::move(hook);
 }
 
+quint64 ConnectionGeneration() {
+    return gConnectionGeneration;
+}
+
 void CloseDatabase() {
     if (const std::function<void()>& hook = ClosingHook())
         hook();
     ClearPreparedCache();
+    ++gConnectionGeneration;
     if (QSqlDatabase::contains(kConnectionName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(kConnectionName, false);

@@ -29,6 +29,9 @@ sqlite3* RawConnection();
 // one event to the next (the daily backup made in steps) lets go of them there. One hook; an empty function
 // removes it.
 void SetConnectionClosingHook(std::function<void()> hook);
+// Changes at every CloseDatabase (so also at every open): what keeps rows read from the connection outside
+// SQLite (the official days) compares it to know they came from the connection open now.
+quint64 ConnectionGeneration();
 
 // The full path of the database file.
 QString DatabasePath();

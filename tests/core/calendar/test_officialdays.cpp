@@ -185,6 +185,34 @@ private Q_SLOTS:
         QVERIFY(!error.isEmpty());
     }
 
+    // The grid and the workday rule read the stored days again and again, so they are kept between reads:
+    // never what a transaction wrote and then rolled back, nor the days of a database no longer open.
+    void readsFollowWhatIsCommittedInTheDatabaseOpenNow() {
+        const auto january = [] { return LoadOfficialDays(D(2031, 1, 1), D(2031, 1, 31)); };
+        {
+            TestServices services;
+            QVERIFY(services.OpenDatabase());
+            QVERIFY(SetOfficialDay({D(2031, 1, 4), false, QStringLiteral("元旦")}));
+            QCOMPARE(january()->size(), 1);
+            {
+                Transaction transaction;
+                QVERIFY(transaction.IsOpen());
+                QVERIFY(SetOfficialDay({D(2031, 1, 5), true, QStringLiteral("元旦")}));
+                QCOMPARE(january()->size(), 2);
+            }
+            QCOMPARE(january()->size(), 1);
+            QCOMPARE(OfficialDayMark(*january(), D(2031, 1, 4)), QStringLiteral("班"));
+        }
+        TestServices other;
+        QVERIFY(other.OpenDatabase());
+        QVERIFY(january()->isEmpty());
+        CloseDatabase();
+        QString error;
+        QVERIFY(!january());
+        QVERIFY(!LoadOfficialDays(D(2031, 1, 1), D(2031, 1, 31), &error));
+        QCOMPARE(error, QStringLiteral("数据库没有打开。"));
+    }
+
     void badFileIsRefusedWithItsReasonAndNothingChanges_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("reason");
