@@ -264,3 +264,33 @@ QString LunarDayLabel(const QDate& day) {
         return LunarMonthText(lunar->month, lunar->leap);
     return LunarDayText(lunar->day);
 }
+
+QList<QString> LunarDayLabels(int year, int month) {
+    const QDate first(year, month, 1);
+    if (!first.isValid())
+        return {};
+    // The month shown, the ones paged to beside it, and the main window's: a few are enough.
+    struct Month {
+        int key = -1;
+        QList<QString> labels;
+    };
+    static std::array<Month, 6> kept;
+    static std::size_t next = 0;
+    static std::mutex guard;
+    const int key = year * 12 + month - 1;
+    {
+        const std::lock_guard lock(guard);
+        for (const Month& entry : kept) {
+            if (entry.key == key)
+                return entry.labels;
+        }
+    }
+    QList<QString> labels;
+    labels.reserve(first.daysInMonth());
+    for (int day = 0; day < first.daysInMonth(); ++day)
+        labels.append(LunarDayLabel(first.addDays(day)));
+    const std::lock_guard lock(guard);
+    kept[next] = Month{key, labels};
+    next = (next + 1) % kept.size();
+    return labels;
+}

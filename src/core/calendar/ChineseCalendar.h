@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -54,3 +55,8 @@ QString LunarDateText(const LunarDate& date);
 // term ("立春"), else the lunar month on its first day ("二月", "闰六月"), else the lunar day ("初五"). The
 // empty text outside the years 1900 to 2100.
 QString LunarDayLabel(const QDate& day);
+
+// LunarDayLabel of every day of a Gregorian month, the 1st first; empty texts outside the years 1900 to
+// 2100 and an empty list for a month that does not exist. The months asked last are kept, so a grid that
+// is drawn again and again works each out once.
+QList<QString> LunarDayLabels(int year, int month);

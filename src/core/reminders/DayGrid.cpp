@@ -95,22 +95,34 @@ QList<QString> MonthTexts(const QList<QDate>& days, const cReminds& reminds, QLi
 }
 
 void AddCalendarLines(const QList<QDate>& days, const QHash<QDate, bool>& official, QList<QString>* texts) {
+    int labelsMonth = -1;
+    QList<QString> labels;
     for (qsizetype cell = 0; cell < days.size() && cell < texts->size(); ++cell) {
         const QDate& day = days.at(cell);
         if (!day.isValid())
             continue;
+        if (day.year() * 12 + day.month() != labelsMonth) {
+            labelsMonth = day.year() * 12 + day.month();
+            labels = LunarDayLabels(day.year(), day.month());
+        }
+        const QString mark = OfficialDayMark(official, day);
+        const QString lunar = day.day() <= labels.size() ? labels.at(day.day() - 1) : QString();
+        if (mark.isEmpty() && lunar.isEmpty())
+            continue;
+        // One new text rather than an insertion for each word: the month has 42 cells to fill.
         QString& text = (*texts)[cell];
         qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
         if (lineEnd < 0)
             lineEnd = text.size();
-        const QString mark = OfficialDayMark(official, day);
-        if (!mark.isEmpty()) {
-            text.insert(lineEnd, QLatin1Char(' ') + mark);
-            lineEnd += 1 + mark.size();
-        }
-        const QString lunar = LunarDayLabel(day);
+        QString filled;
+        filled.reserve(text.size() + 2 + mark.size() + lunar.size());
+        filled.append(QStringView(text).left(lineEnd));
+        if (!mark.isEmpty())
+            filled.append(QLatin1Char(' ')).append(mark);
         if (!lunar.isEmpty())
-            text.insert(lineEnd, QLatin1Char('\n') + lunar);
+            filled.append(QLatin1Char('\n')).append(lunar);
+        filled.append(QStringView(text).mid(lineEnd));
+        text = std::move(filled);
     }
 }
 

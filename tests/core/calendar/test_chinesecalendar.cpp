@@ -152,6 +152,11 @@ private Q_SLOTS:
         QFETCH(QDate, day);
         QVERIFY(!LunarDateOf(day));
         QCOMPARE(LunarDayLabel(day), QString());
+        // The month's labels: none, whether the month exists or not.
+        const QList<QString> month = LunarDayLabels(day.year(), day.month());
+        QCOMPARE(month.size(), day.isValid() ? day.daysInMonth() : 0);
+        for (const QString& label : month)
+            QCOMPARE(label, QString());
         QCOMPARE(SolarTermOn(day), -1);
         QVERIFY(!SolarTermDate(day.year(), 0).isValid());
     }
@@ -224,6 +229,12 @@ private Q_SLOTS:
         QFETCH(QDate, day);
         QFETCH(QString, label);
         QCOMPARE(LunarDayLabel(day), label);
+        // The grid takes the month's labels at once, the same twice over (the second from those kept).
+        for (int pass = 0; pass < 2; ++pass) {
+            const QList<QString> month = LunarDayLabels(day.year(), day.month());
+            QCOMPARE(month.size(), day.daysInMonth());
+            QCOMPARE(month.at(day.day() - 1), label);
+        }
     }
 
     // Our astronomy against the published table, every term of 1900 to 2100, in Beijing time (UTC+8).
