@@ -1,3 +1,5 @@
+#include "BenchEnv.h"
+
 #include "calendar/QuickAdd.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +17,7 @@ const std::array<QString, 6> kPhrases = {
 };
 
 void BM_ReadQuickAdd(benchmark::State& state) {
+    BenchEnv env; // "工作日" reads the official arrangements from the store
     const QString& phrase = kPhrases.at(size_t(state.range(0)));
     state.SetLabel(phrase.toStdString());
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 #include "calendar/QuickAdd.h"
 
 #include "calendar/ChineseCalendar.h"
+#include "calendar/OfficialDays.h"
 #include "reminders/RemindCodes.h"
 #include "reminders/clsRemind.h"
 #include "services/ErrorOut.h"
@@ -935,8 +936,16 @@ QuickAddReading ReadQuickAdd(const QString& line, const QDateTime& now) {
     }
     if (!day.isValid())
         return refuse(QStringLiteral("算不出这个日期。"));
-    while (r.repeat == QuickRepeat::Workdays && day.dayOfWeek() > 5)
-        day = day.addDays(1);
+    if (r.repeat == QuickRepeat::Workdays) {
+        // The series begins on its first workday, as the editor's "工作日执行" does: after a holiday, or
+        // on a make-up Saturday. A store that cannot be read leaves Monday to Friday for the preview; the
+        // save then reports the store's error.
+        const QList<QDate> first = WorkdaysFrom(day, 1);
+        if (!first.isEmpty())
+            day = first.constFirst();
+        while (first.isEmpty() && day.dayOfWeek() > 5)
+            day = day.addDays(1);
+    }
     r.moment = QDateTime(day.addDays(time->carry), time->time);
     reading.outcome = QuickAddReading::Outcome::Understood;
     return reading;
@@ -956,7 +965,7 @@ QString RepeatCaption(QuickRepeat repeat) {
     case QuickRepeat::Yearly:
         return RemindKindCaption(QChar(RemindKind::Yearly));
     case QuickRepeat::Workdays:
-        return QStringLiteral("工作日执行");
+        return RemindKindCaption(QChar(RemindKind::Workday));
     case QuickRepeat::LunarYearly:
         return QStringLiteral("每年农历执行");
     }
@@ -968,8 +977,9 @@ QChar StoredKind(QuickRepeat repeat) {
     case QuickRepeat::Once:
         return QChar(RemindKind::Once);
     case QuickRepeat::Daily:
-    case QuickRepeat::Workdays:
         return QChar(RemindKind::Daily);
+    case QuickRepeat::Workdays:
+        return QChar(RemindKind::Workday);
     case QuickRepeat::Weekly:
         return QChar(RemindKind::Weekly);
     case QuickRepeat::Monthly:
@@ -1006,12 +1016,15 @@ QString QuickAddSummary(const QuickAdd& reminder, const QDate& today) {
     }
     summary += QLatin1Char(' ') + reminder.moment.time().toString(QStringLiteral("HH:mm")) +
                QLatin1Char(' ') + reminder.text + QStringLiteral(" · ") + RepeatCaption(reminder.repeat);
-    if (reminder.repeat != QuickRepeat::Once)
+    // A workday series always has its count of workdays: the preview need not read the arrangements.
+    if (reminder.repeat == QuickRepeat::Workdays)
+        summary += QStringLiteral("，共 %1 次").arg(RemindKindDefaultCount(QChar(RemindKind::Workday)));
+    else if (reminder.repeat != QuickRepeat::Once)
         summary += QStringLiteral("，共 %1 次").arg(QuickAddDays(reminder).size());
     return summary;
 }
 
-QList<QDate> QuickAddDays(const QuickAdd& reminder) {
+QList<QDate> QuickAddDays(const QuickAdd& reminder, QString* error) {
     const QDate start = reminder.moment.date();
     QList<QDate> days;
     switch (reminder.repeat) {
@@ -1029,11 +1042,7 @@ QList<QDate> QuickAddDays(const QuickAdd& reminder) {
         break;
     }
     case QuickRepeat::Workdays:
-        for (QDate day = start; days.size() < RemindKindDefaultCount(QChar(RemindKind::Daily));
-             day = day.addDays(1)) {
-            if (day.dayOfWeek() <= 5)
-                days.append(day);
-        }
+        days = WorkdaysFrom(start, RemindKindDefaultCount(QChar(RemindKind::Workday)), error);
         break;
     case QuickRepeat::LunarYearly: {
         days.append(start);
@@ -1060,7 +1069,9 @@ QString SaveQuickAdd(const QuickAdd& reminder, QString* error) {
         SetError(error, QStringLiteral("提醒的日期或时间无效。"));
         return QString();
     }
-    const QList<QDate> days = QuickAddDays(reminder);
+    const QList<QDate> days = QuickAddDays(reminder, error);
+    if (days.isEmpty())
+        return QString();
     const QChar kind = StoredKind(reminder.repeat);
     const QString type = MakeRemindType(kind, kind == QChar(RemindKind::Once) ? 0 : int(days.size()));
     // As the editor saves a new reminder with nothing changed but its text, day and time.

@@ -18,7 +18,8 @@
 //   "下周一" is the Monday of the next week, weeks beginning on Monday;
 // - a day of the month or of the year that the coming month or year lacks ("31号", "2月29日") is the next
 //   one that has it; a monthly series keeps to its day and falls on the last day of shorter months;
-// - "工作日" is Monday to Friday;
+// - "工作日" is the editor's "工作日执行": Monday to Friday without the official days off, with the make-up
+//   workdays (调休), by the stored arrangements; the series begins on the first such day;
 // - when nothing is left for the text, the whole line is the text.
 
 enum class QuickRepeat {
@@ -27,7 +28,7 @@ enum class QuickRepeat {
     Weekly,
     Monthly,
     Yearly,
-    Workdays,    // Monday to Friday
+    Workdays,    // the official workdays, stored as a "工作日执行" series
     LunarYearly, // on the same lunar date every year
 };
 
@@ -63,8 +64,9 @@ QuickAddReading ReadQuickAdd(const QString& line, const QDateTime& now);
 QString QuickAddSummary(const QuickAdd& reminder, const QDate& today);
 
 // The days of the rows a reminder is stored as: one for Once, else its series (as many rows as the editor
-// gives that kind by default; 30 workdays; 10 lunar years).
-QList<QDate> QuickAddDays(const QuickAdd& reminder);
+// gives that kind by default; 30 workdays by the stored arrangements; 10 lunar years). Empty with the
+// reason when the arrangements of a workday series cannot be read.
+QList<QDate> QuickAddDays(const QuickAdd& reminder, QString* error = nullptr);
 
 // Stores the reminder as the editor stores a new one with its default alert (the plain pop-up, no sound,
 // no action). Returns the first RemindID, or the empty text with the reason in `error`. The caller

@@ -1,10 +1,17 @@
+#include "app/Scheduler.h"
 #include "calendar/ChineseCalendar.h"
+#include "calendar/OfficialDays.h"
 #include "calendar/QuickAdd.h"
+#include "reminders/RemindCodes.h"
+#include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 
 #include "Fakes.h"
+#include "FakesRemind.h"
 
 #include <QtTest>
+
+#include <optional>
 
 using Outcome = QuickAddReading::Outcome;
 
@@ -191,6 +198,12 @@ private Q_SLOTS:
         QFETCH(QDateTime, moment);
         QFETCH(QString, repeat);
         QFETCH(QString, text);
+        // The workday rule reads the official arrangements from the store.
+        std::optional<TestServices> services;
+        if (repeat == QLatin1String("workdays")) {
+            services.emplace();
+            QVERIFY(services->OpenDatabase());
+        }
         const QuickAddReading reading = ReadQuickAdd(line, now);
         QCOMPARE(reading.message, QString());
         QCOMPARE(int(reading.outcome), int(Outcome::Understood));
@@ -280,14 +293,101 @@ private Q_SLOTS:
         QCOMPARE(QuickAddSummary(reading.reminder, At(kWednesday).date()), summary);
     }
 
-    void workdaysSkipWeekends() {
+    // 春节 2026: off from Sunday 15 to Monday 23 February, Saturdays 14 and 28 worked. "工作日" is the
+    // editor's "工作日执行", so its first day and its series follow the arrangements.
+    void workdaysFollowTheOfficialArrangements_data() {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QDateTime>("moment");
+        QTest::newRow("Friday evening: the make-up Saturday")
+            << At("2026-02-13 20:00:00") << QStringLiteral("工作日早上8点半") << Minute("2026-02-14 08:30");
+        QTest::newRow("the make-up Saturday itself")
+            << At("2026-02-14 07:00:00") << QStringLiteral("每个工作日下午5点半")
+            << Minute("2026-02-14 17:30");
+        QTest::newRow("after the make-up Saturday: past the holiday week")
+            << At("2026-02-14 09:00:00") << QStringLiteral("工作日早上8点半") << Minute("2026-02-24 08:30");
+        QTest::newRow("in the holiday week")
+            << At("2026-02-18 10:00:00") << QStringLiteral("工作日9点") << Minute("2026-02-24 09:00");
+        QTest::newRow("an ordinary Saturday")
+            << At("2026-03-07 10:00:00") << QStringLiteral("工作日8点") << Minute("2026-03-09 08:00");
+        QTest::newRow("a make-up Sunday")
+            << At("2026-01-03 12:00:00") << QStringLiteral("工作日8点") << Minute("2026-01-04 08:00");
+    }
+    void workdaysFollowTheOfficialArrangements() {
+        QFETCH(QDateTime, now);
+        QFETCH(QString, line);
+        QFETCH(QDateTime, moment);
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
+        const QuickAddReading reading = ReadQuickAdd(line, now);
+        QCOMPARE(int(reading.outcome), int(Outcome::Understood));
+        QCOMPARE(RepeatName(reading.reminder.repeat), QStringLiteral("workdays"));
+        QCOMPARE(reading.reminder.moment, moment);
+        QString error;
+        const QList<QDate> days = QuickAddDays(reading.reminder, &error);
+        QVERIFY2(!days.isEmpty(), qPrintable(error));
+        QCOMPARE(days.size(), 30);
+        QCOMPARE(days.constFirst(), moment.date());
+        QCOMPARE(days, WorkdaysFrom(moment.date(), 30));
+    }
+
+    void aWorkdaySeriesGoesOverTheHolidayWeek() {
+        TestServices services;
+        QVERIFY(services.OpenDatabase());
         const QuickAddReading reading = ReadQuickAdd(QStringLiteral("工作日8点"), At(kMonthEnd));
         const QList<QDate> days = QuickAddDays(reading.reminder);
         QCOMPARE(days.size(), 30);
         QCOMPARE(days.first(), QDate(2026, 2, 2));
         QCOMPARE(days.at(4), QDate(2026, 2, 6));
-        QCOMPARE(days.at(5), QDate(2026, 2, 9)); // over the weekend
-        QCOMPARE(days.last(), QDate(2026, 3, 13));
+        QCOMPARE(days.at(5), QDate(2026, 2, 9));   // over the weekend
+        QCOMPARE(days.at(10), QDate(2026, 2, 14)); // the make-up Saturday
+        QCOMPARE(days.at(11), QDate(2026, 2, 24)); // over the nine days off
+        QCOMPARE(days.at(15), QDate(2026, 2, 28));
+        QCOMPARE(days.last(), QDate(2026, 3, 19));
+        // The preview names the editor's kind and the series' count.
+        QCOMPARE(QuickAddSummary(reading.reminder, At(kMonthEnd).date()),
+                 QStringLiteral("后天 08:00 工作日8点 · 工作日执行，共 30 次"));
+    }
+
+    // Saved from quick add on the Friday before 春节, the reminder fires on the make-up Saturdays and the
+    // workdays between them, and on none of the days off.
+    void aWorkdayReminderFiresOnTheMakeUpSaturdayNotOnTheHolidays() {
+        TestServices services;
+        RemindFakes fakes;
+        QVERIFY(services.OpenDatabase());
+        const QDateTime friday = At("2026-02-13 20:00:00");
+        services.clock.now = friday;
+        const QuickAddReading reading = ReadQuickAdd(QStringLiteral("工作日早上8点半打卡"), friday);
+        QCOMPARE(int(reading.outcome), int(Outcome::Understood));
+        QCOMPARE(QuickAddSummary(reading.reminder, friday.date()),
+                 QStringLiteral("明天 08:30 打卡 · 工作日执行，共 30 次"));
+        QString error;
+        const QString id = SaveQuickAdd(reading.reminder, &error);
+        QVERIFY2(!id.isEmpty(), qPrintable(error));
+        const std::optional<cReminds> stored = clsRemind().GetByID(id);
+        QVERIFY(stored && stored->Count() == 1);
+        QCOMPARE(stored->Item(1)->RemindType, MakeRemindType(QChar(RemindKind::Workday), 30));
+
+        QList<QDate> fired;
+        for (QDate day(2026, 2, 14); day <= QDate(2026, 3, 1); day = day.addDays(1)) {
+            ClearTodayReminds();
+            gLastTick = QDateTime();
+            services.clock.now = QDateTime(day, QTime(8, 29, 57));
+            QVERIFY(LoadTodayReminds());
+            const qsizetype before = fakes.ui.shown.size();
+            for (const QTime& tick : {QTime(8, 29, 57), QTime(8, 30, 0), QTime(8, 30, 3)}) {
+                services.clock.now = QDateTime(day, tick);
+                OnRemindTimer();
+            }
+            for (qsizetype i = before; i < fakes.ui.shown.size(); ++i) {
+                QCOMPARE(fakes.ui.shown.at(i)->RemindText, QStringLiteral("打卡"));
+                fired.append(day);
+            }
+        }
+        ClearTodayReminds();
+        gLastTick = QDateTime();
+        QCOMPARE(fired, (QList<QDate>{QDate(2026, 2, 14), QDate(2026, 2, 24), QDate(2026, 2, 25),
+                                      QDate(2026, 2, 26), QDate(2026, 2, 27), QDate(2026, 2, 28)}));
     }
 
     void aMonthlySeriesKeepsToItsDay() {
@@ -348,6 +448,7 @@ private Q_SLOTS:
         std::sort(days.begin(), days.end());
         QCOMPARE(days, (QList<QDate>{QDate(2026, 2, 2), QDate(2026, 2, 3), QDate(2026, 2, 4),
                                      QDate(2026, 2, 5), QDate(2026, 2, 6)}));
+        QCOMPARE(clsRemind().GetByID(first)->Item(1)->RemindType, QStringLiteral("G030"));
     }
 };
 
