@@ -109,9 +109,11 @@ static void BM_ScheduleGridMonth(benchmark::State& state) {
 BENCHMARK(BM_ScheduleGridMonth)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The month page of the grid, February 2026 with no reminder or 500 (the second argument), filled as the
-// grid fills it and drawn: first argument 0 with the dates and reminders alone, 1 with the lunar line and
-// the 休/班 marks as well (the month's official days read from the store). 1 stays within 1.3x of 0.
-static void BM_MonthGridCalendarLines(benchmark::State& state) {
+// grid fills it: first argument 0 with the dates and reminders alone, 1 with the lunar line and the 休/班
+// marks as well (the month's official days read from the store). 1 stays within 1.3x of 0.
+// `drawn`: the table's window is exposed first, so that its repaint draws the cells; unexposed (as the
+// filled case has always been measured) the repaint draws nothing.
+static void MonthGrid(benchmark::State& state, bool drawn) {
     BenchEnv env;
     const bool calendarLines = state.range(0) != 0;
     const QDate month(2026, 2, 1);
@@ -128,6 +130,8 @@ static void BM_MonthGridCalendarLines(benchmark::State& state) {
     QTableWidget table(6, 7);
     table.resize(720, 560);
     table.show();
+    if (drawn)
+        QApplication::processEvents();
     const QList<QDate> days = DayGrid::MonthDays(month);
     qsizetype characters = 0;
     for (auto _ : state) {
@@ -149,12 +153,23 @@ static void BM_MonthGridCalendarLines(benchmark::State& state) {
     }
     state.counters["characters"] = static_cast<double>(characters);
 }
+
+static void BM_MonthGridCalendarLines(benchmark::State& state) {
+    MonthGrid(state, false);
+}
 BENCHMARK(BM_MonthGridCalendarLines)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({0, 500})
     ->Args({1, 500})
     ->Unit(benchmark::kMicrosecond);
+
+// The same with the cells drawn: Qt's item delegate lays out and shapes every line of text again at
+// each paint, which the filled case leaves out.
+static void BM_MonthGridCalendarLinesDrawn(benchmark::State& state) {
+    MonthGrid(state, true);
+}
+BENCHMARK(BM_MonthGridCalendarLinesDrawn)->Args({0, 0})->Args({1, 0})->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
