@@ -6,6 +6,7 @@
 #include "contacts/Tags.h"
 #include "contacts/frmNetworkingList.h"
 #include "reminders/DayGrid.h"
+#include "reminders/MonthCellDelegate.h"
 #include "reminders/clsRemind.h"
 #include "reminders/frmDayView.h"
 #include "store/Database.h"
@@ -127,7 +128,11 @@ static void MonthGrid(benchmark::State& state, bool drawn) {
                 .isEmpty())
             std::abort();
     }
+    // Drawn as the grid draws its month page.
     QTableWidget table(6, 7);
+    table.setItemDelegate(new MonthCellDelegate(&table));
+    table.setWordWrap(true);
+    table.setTextElideMode(Qt::ElideNone);
     table.resize(720, 560);
     table.show();
     if (drawn)
@@ -164,8 +169,8 @@ BENCHMARK(BM_MonthGridCalendarLines)
     ->Args({1, 500})
     ->Unit(benchmark::kMicrosecond);
 
-// The same with the cells drawn: Qt's item delegate lays out and shapes every line of text again at
-// each paint, which the filled case leaves out.
+// The same with the cells drawn by the grid's own delegate, which keeps each text laid out, so the
+// refill of an unchanged month shapes nothing again.
 static void BM_MonthGridCalendarLinesDrawn(benchmark::State& state) {
     MonthGrid(state, true);
 }

@@ -2,6 +2,7 @@
 
 #include "calendar/OfficialDays.h"
 #include "reminders/DayGrid.h"
+#include "reminders/MonthCellDelegate.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "reminders/frmAdd.h"
@@ -12,8 +13,6 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
-#include <QPainter>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -23,9 +22,7 @@ const QColor kTaken(255, 255, 0);
 const QColor kFree(Qt::white);
 constexpr int kHourColumnWidth = 64;
 constexpr int kRemindIdRole = Qt::UserRole + 1;
-constexpr int kTodayRole = Qt::UserRole + 2;
-const QColor kTodayFrame(192, 0, 0);
-constexpr int kTodayFrameWidth = 2;
+constexpr int kTodayRole = MonthCellDelegate::kTodayRole;
 
 QTableWidgetItem* NewCell(const QString& text = QString()) {
     auto* item = new QTableWidgetItem(text);
@@ -35,25 +32,6 @@ QTableWidgetItem* NewCell(const QString& text = QString()) {
     return item;
 }
 
-// The month page's cells, with a frame round today's over whatever colour the day has.
-class MonthCellDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        if (!index.data(kTodayRole).toBool())
-            return;
-        painter->save();
-        QPen pen(kTodayFrame, kTodayFrameWidth);
-        pen.setJoinStyle(Qt::MiterJoin);
-        painter->setPen(pen);
-        painter->setBrush(Qt::NoBrush);
-        const qreal inset = kTodayFrameWidth / 2.0;
-        painter->drawRect(QRectF(option.rect).adjusted(inset, inset, -inset - 1, -inset - 1));
-        painter->restore();
-    }
-};
 } // namespace
 
 frmDayView::frmDayView(QWidget* parent) : QWidget(parent) {
