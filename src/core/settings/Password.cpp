@@ -1,12 +1,10 @@
 #include "settings/Password.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QRandomGenerator>
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
-#include <memory>
+#include <cstdint>
 
 namespace {
 const QLatin1String kMarker("sha256$");
@@ -40,21 +38,23 @@ bool SplitHash(const QString& stored, QByteArray* salt, QByteArray* digest) {
     return true;
 }
 
-// SHA-256 of the salt followed by the password's UTF-8 bytes; empty when the digest cannot be made.
+// SHA-256 of the salt followed by the password's UTF-8 bytes. Qt Core's own hash, so that checking a
+// password at start-up loads no cryptography library.
 QByteArray Digest(const QByteArray& salt, const QString& password) {
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!context)
-        return {};
-    const QByteArray text = password.toUtf8();
-    QByteArray digest(kDigestBytes, '\0');
-    unsigned int length = 0;
-    if (EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1 ||
-        EVP_DigestUpdate(context.get(), salt.constData(), size_t(salt.size())) != 1 ||
-        EVP_DigestUpdate(context.get(), text.constData(), size_t(text.size())) != 1 ||
-        EVP_DigestFinal_ex(context.get(), reinterpret_cast<unsigned char*>(digest.data()), &length) != 1 ||
-        length != kDigestBytes)
-        return {};
-    return digest;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(salt);
+    hash.addData(password.toUtf8());
+    return hash.result();
+}
+
+// Whether two digests of kDigestBytes are equal, in a time that does not depend on where they differ.
+bool SameDigest(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != kDigestBytes || b.size() != kDigestBytes)
+        return false;
+    std::uint8_t difference = 0;
+    for (int i = 0; i < kDigestBytes; ++i)
+        difference |= std::uint8_t(a[i] ^ b[i]);
+    return difference == 0;
 }
 } // namespace
 
@@ -69,11 +69,12 @@ PasswordForm PasswordFormOf(const QString& stored) {
 }
 
 QString MakePasswordHash(const QString& password) {
-    QByteArray salt(kSaltBytes, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1)
-        return QString();
+    // The system's random source (getrandom), as the salt of a stored secret needs.
+    quint32 words[kSaltBytes / 4];
+    QRandomGenerator::system()->fillRange(words);
+    const QByteArray salt(reinterpret_cast<const char*>(words), kSaltBytes);
     const QByteArray digest = Digest(salt, password);
-    if (digest.isEmpty())
+    if (digest.size() != kDigestBytes)
         return QString();
     return kMarker + QString::fromLatin1(salt.toHex()) + QLatin1Char('$') +
            QString::fromLatin1(digest.toHex());
@@ -94,7 +95,5 @@ bool CheckPassword(const QString& typed, const QString& stored) {
     QByteArray expected;
     if (!SplitHash(stored, &salt, &expected))
         return false;
-    const QByteArray actual = Digest(salt, typed);
-    return actual.size() == kDigestBytes &&
-           CRYPTO_memcmp(actual.constData(), expected.constData(), kDigestBytes) == 0;
+    return SameDigest(Digest(salt, typed), expected);
 }

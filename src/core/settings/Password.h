@@ -13,7 +13,7 @@ enum class PasswordForm { Empty, Hash, BrokenHash, Plain };
 
 PasswordForm PasswordFormOf(const QString& stored);
 
-// The hash form of `password` with a new random salt; the empty text when no random bytes could be had,
+// The hash form of `password` with a new random salt; the empty text when it could not be made,
 // which a caller must never store as the password.
 QString MakePasswordHash(const QString& password);
 

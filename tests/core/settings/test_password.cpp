@@ -89,6 +89,16 @@ private Q_SLOTS:
         QVERIFY(!CheckPassword(QStringLiteral("x"), stored));
     }
 
+    void valueStoredByEarlierVersionsStillChecks() {
+        // Made by OpenSSL, as earlier versions stored it: stored passwords keep working.
+        const QString stored =
+            QStringLiteral("sha256$3f9a0c51d2e87b64a1c05e92f7d3b8e6$"
+                           "b1eb6e475cd443aa8a9d93884d2c06595528a62cafa04fc15baa5670dd664503");
+        QCOMPARE(PasswordFormOf(stored), PasswordForm::Hash);
+        QVERIFY(CheckPassword(QStringLiteral("开门 it's"), stored));
+        QVERIFY(!CheckPassword(QStringLiteral("开门 it’s"), stored));
+    }
+
     void longerSaltIsStillTheHashForm() {
         const QByteArray salt(32, '\x5a');
         const QByteArray digest = QCryptographicHash::hash(salt + "pw", QCryptographicHash::Sha256);
