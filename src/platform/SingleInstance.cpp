@@ -3,14 +3,23 @@
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalSocket>
+#include <QFile>
 #include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <QtEndian>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -20,7 +29,6 @@ Q_LOGGING_CATEGORY(lcInstance, "quillon.instance", QtWarningMsg)
 // answers a job with frames: "held" while it waits for its password, then the reply.
 const QByteArray kShow = QByteArrayLiteral("show\n");
 const QByteArray kJob = QByteArrayLiteral("job\n");
-const char* const kState = "quillon.instance.state";
 constexpr quint8 kAcceptedFrame = 'A';
 constexpr quint8 kHeldFrame = 'H';
 constexpr quint8 kReplyFrame = 'R';
@@ -35,21 +43,21 @@ QByteArray Frame(const QByteArray& payload) {
     return frame + payload;
 }
 
-// The next frame when all of it has come; none while it is incomplete. `tooLong` when its length passes
-// `limit`.
-std::optional<QByteArray> TakeFrame(QIODevice* device, quint32 limit, bool* tooLong) {
-    if (device->bytesAvailable() < 4)
+// The next frame, taken from the front of `buffer`, when all of it has come; none while it is incomplete.
+// `tooLong` when its length passes `limit`.
+std::optional<QByteArray> TakeFrame(QByteArray* buffer, quint32 limit, bool* tooLong) {
+    if (buffer->size() < 4)
         return std::nullopt;
-    const QByteArray head = device->peek(4);
-    const quint32 size = qFromBigEndian<quint32>(head.constData());
+    const quint32 size = qFromBigEndian<quint32>(buffer->constData());
     if (size > limit) {
         *tooLong = true;
         return std::nullopt;
     }
-    if (device->bytesAvailable() < 4 + qint64(size))
+    if (buffer->size() < 4 + qint64(size))
         return std::nullopt;
-    device->read(4);
-    return device->read(size);
+    QByteArray payload = buffer->mid(4, qsizetype(size));
+    buffer->remove(0, 4 + qsizetype(size));
+    return payload;
 }
 
 QByteArray KindFrame(quint8 kind) {
@@ -67,7 +75,173 @@ QByteArray ReplyFrame(const InstanceReply& reply) {
     out << kReplyFrame << qint32(reply.code) << reply.out << reply.err;
     return Frame(payload);
 }
+
+// The socket's address; false when the path does not fit one.
+bool SocketAddress(const QString& path, sockaddr_un* address) {
+    const QByteArray name = QFile::encodeName(path);
+    *address = sockaddr_un{};
+    address->sun_family = AF_UNIX;
+    if (name.size() >= qsizetype(sizeof(address->sun_path)))
+        return false;
+    std::memcpy(address->sun_path, name.constData(), size_t(name.size()));
+    return true;
+}
+
+// Reads what has come on a non-blocking socket onto `buffer`; false once the other end has closed it or
+// it broke.
+bool ReadAvailable(int fd, QByteArray* buffer) {
+    char chunk[16384];
+    for (;;) {
+        const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+        if (got > 0) {
+            buffer->append(chunk, qsizetype(got));
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+}
+
+// Sends as much of `data` as the socket takes now and drops it from `data`; false when it broke.
+bool SendAvailable(int fd, QByteArray* data) {
+    while (!data->isEmpty()) {
+        const ssize_t sent = ::send(fd, data->constData(), size_t(data->size()), MSG_NOSIGNAL);
+        if (sent > 0) {
+            data->remove(0, qsizetype(sent));
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        return sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+    return true;
+}
+
+// Waits until the socket can be read (or written); -1 waits as long as it takes. False at the timeout.
+bool WaitFor(int fd, short events, int timeoutMs) {
+    pollfd one{fd, events, 0};
+    for (;;) {
+        const int ready = ::poll(&one, 1, timeoutMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready > 0;
+    }
+}
+
+// The later start's end: a blocking conversation with timeouts, on any thread.
+class Client {
+public:
+    Client() = default;
+    ~Client() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // Connects to the first's socket, waiting at most `timeoutMs` for room in its queue.
+    bool Connect(const QString& path, int timeoutMs) {
+        sockaddr_un address;
+        if (!SocketAddress(path, &address))
+            return false;
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ < 0)
+            return false;
+        // A blocking connect waits for room in a full queue as long as the send timeout.
+        const timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        int connected = -1;
+        do
+            connected = ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        while (connected < 0 && errno == EINTR);
+        if (connected < 0 || ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK) < 0) {
+            ::close(fd_);
+            fd_ = -1;
+            return false;
+        }
+        return true;
+    }
+
+    // Writes all of `data`, each wait for room at most `timeoutMs`.
+    bool Write(QByteArray data, int timeoutMs) {
+        for (;;) {
+            if (!SendAvailable(fd_, &data))
+                return false;
+            if (data.isEmpty())
+                return true;
+            if (!WaitFor(fd_, POLLOUT, timeoutMs))
+                return false;
+        }
+    }
+
+    enum class Read { Data, Timeout, Closed };
+    // Waits at most `timeoutMs` (-1: as long as it takes) for more, and puts it on `buffer`.
+    Read More(QByteArray* buffer, int timeoutMs) {
+        if (!WaitFor(fd_, POLLIN, timeoutMs))
+            return Read::Timeout;
+        const qsizetype before = buffer->size();
+        const bool open = ReadAvailable(fd_, buffer);
+        if (buffer->size() > before)
+            return Read::Data;
+        return open ? Read::Data : Read::Closed;
+    }
+
+private:
+    int fd_ = -1;
+};
 } // namespace
+
+// One later start's connection on the first's side: what came and has not been taken, and what waits to
+// be sent. Deleted when the later start closes it.
+class InstanceConnection final : public QObject {
+public:
+    enum class State { Line, Job, Done };
+
+    InstanceConnection(int fd, QObject* parent)
+        : QObject(parent), fd_(fd), reader_(fd, QSocketNotifier::Read), writer_(fd, QSocketNotifier::Write) {
+        writer_.setEnabled(false);
+        QObject::connect(&writer_, &QSocketNotifier::activated, this, [this] { Flush(); });
+    }
+    ~InstanceConnection() override {
+        reader_.setEnabled(false);
+        writer_.setEnabled(false);
+        ::close(fd_);
+    }
+
+    QSocketNotifier& Reader() { return reader_; }
+    QByteArray& Input() { return input_; }
+    State state = State::Line;
+
+    // Reads what has come; false once the later start has closed its end.
+    bool Receive() { return ReadAvailable(fd_, &input_); }
+
+    void Write(const QByteArray& data) {
+        output_ += data;
+        Flush();
+    }
+    // Sends what waits, and the rest when the socket has room.
+    void Flush() {
+        if (!SendAvailable(fd_, &output_)) {
+            output_.clear();
+            writer_.setEnabled(false);
+            return;
+        }
+        writer_.setEnabled(!output_.isEmpty());
+    }
+    // Hangs up on a later start that sent what is not a request.
+    void Drop() {
+        reader_.setEnabled(false);
+        deleteLater();
+    }
+
+private:
+    int fd_;
+    QSocketNotifier reader_;
+    QSocketNotifier writer_;
+    QByteArray input_;
+    QByteArray output_;
+};
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -78,7 +252,18 @@ SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {
 }
 
 SingleInstance::~SingleInstance() {
-    server_.close();
+    StopListening();
+}
+
+void SingleInstance::StopListening() {
+    listenNotifier_.reset();
+    if (listenFd_ < 0)
+        return;
+    ::close(listenFd_);
+    listenFd_ = -1;
+    QFile::remove(socketPath_);
+    // Later starts still connected, among them those waiting for a held job, are told by the close.
+    qDeleteAll(findChildren<InstanceConnection*>(Qt::FindDirectChildrenOnly));
 }
 
 bool SingleInstance::Claim(std::function<void()> showRequested, JobHandler runJob) {
@@ -92,73 +277,105 @@ bool SingleInstance::Claim(std::function<void()> showRequested, JobHandler runJo
 
     showRequested_ = std::move(showRequested);
     runJob_ = std::move(runJob);
+    sockaddr_un address;
+    if (!SocketAddress(socketPath_, &address)) {
+        qCWarning(lcInstance) << "cannot listen for later starts: the path is too long:" << socketPath_;
+        return true;
+    }
+    listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     // A socket file left behind by a crash would make listening fail.
-    QLocalServer::removeServer(socketPath_);
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_.listen(socketPath_))
-        qCWarning(lcInstance) << "cannot listen for later starts:" << server_.errorString();
-    connect(&server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_.nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Serve(socket); });
-        }
-    });
+    ::unlink(address.sun_path);
+    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0 ||
+        ::chmod(address.sun_path, S_IRUSR | S_IWUSR) < 0 || ::listen(listenFd_, SOMAXCONN) < 0) {
+        qCWarning(lcInstance) << "cannot listen for later starts:" << std::strerror(errno);
+        if (listenFd_ >= 0)
+            ::close(listenFd_);
+        listenFd_ = -1;
+        return true;
+    }
+    listenNotifier_ = std::make_unique<QSocketNotifier>(listenFd_, QSocketNotifier::Read);
+    connect(listenNotifier_.get(), &QSocketNotifier::activated, this, [this] { Accept(); });
     return true;
 }
 
-void SingleInstance::Serve(QLocalSocket* socket) {
+void SingleInstance::Accept() {
     for (;;) {
-        const QByteArray state = socket->property(kState).toByteArray();
-        if (state == "done") {
-            socket->readAll();
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
             return;
         }
-        if (state == "job") {
+        auto* connection = new InstanceConnection(fd, this);
+        connect(&connection->Reader(), &QSocketNotifier::activated, this, [this, connection] {
+            const bool open = connection->Receive();
+            Serve(connection);
+            if (!open)
+                connection->deleteLater();
+        });
+    }
+}
+
+void SingleInstance::Serve(InstanceConnection* connection) {
+    QByteArray& input = connection->Input();
+    for (;;) {
+        switch (connection->state) {
+        case InstanceConnection::State::Done:
+            input.clear();
+            return;
+        case InstanceConnection::State::Job: {
             bool tooLong = false;
-            const std::optional<QByteArray> payload = TakeFrame(socket, kMaxJobBytes, &tooLong);
+            const std::optional<QByteArray> payload = TakeFrame(&input, kMaxJobBytes, &tooLong);
             if (tooLong) {
                 qCWarning(lcInstance) << "a later start sent a job too long to be one: dropped";
-                socket->setProperty(kState, QByteArrayLiteral("done"));
-                socket->disconnectFromServer();
+                connection->state = InstanceConnection::State::Done;
+                connection->Drop();
                 return;
             }
             if (!payload)
                 return;
-            socket->setProperty(kState, QByteArrayLiteral("done"));
+            connection->state = InstanceConnection::State::Done;
             QStringList arguments;
             QDataStream in(*payload);
             in.setVersion(kStreamVersion);
             in >> arguments;
             if (in.status() != QDataStream::Ok) {
                 qCWarning(lcInstance) << "a later start sent a job that cannot be read: dropped";
-                socket->disconnectFromServer();
+                connection->Drop();
                 return;
             }
             if (!ready_) {
                 qCInfo(lcInstance) << "a later start handed over a job: held until start-up has passed";
-                heldJobs_.append({QPointer<QLocalSocket>(socket), arguments});
-                socket->write(KindFrame(kHeldFrame));
+                heldJobs_.append({QPointer<InstanceConnection>(connection), arguments});
+                connection->Write(KindFrame(kHeldFrame));
                 return;
             }
-            socket->write(KindFrame(kAcceptedFrame));
-            // Done from the event loop, not inside this socket's signal: a job may take a while.
+            connection->Write(KindFrame(kAcceptedFrame));
+            // Done from the event loop, not inside this socket's notification: a job may take a while.
             QMetaObject::invokeMethod(
-                this, [this, s = QPointer<QLocalSocket>(socket), arguments] { RunJob(s, arguments); },
+                this,
+                [this, c = QPointer<InstanceConnection>(connection), arguments] { RunJob(c, arguments); },
                 Qt::QueuedConnection);
             return;
         }
-        if (!socket->canReadLine())
-            return;
-        const QByteArray line = socket->readLine();
-        if (line == kShow)
-            ShowRequested();
-        else if (line == kJob)
-            socket->setProperty(kState, QByteArrayLiteral("job"));
+        case InstanceConnection::State::Line: {
+            const qsizetype end = input.indexOf('\n');
+            if (end < 0)
+                return;
+            const QByteArray line = input.left(end + 1);
+            input.remove(0, end + 1);
+            if (line == kShow)
+                ShowRequested();
+            else if (line == kJob)
+                connection->state = InstanceConnection::State::Job;
+            break;
+        }
+        }
     }
 }
 
-void SingleInstance::RunJob(QPointer<QLocalSocket> socket, const QStringList& arguments) {
-    if (!socket) // the later start gave up waiting
+void SingleInstance::RunJob(QPointer<InstanceConnection> connection, const QStringList& arguments) {
+    if (!connection) // the later start gave up waiting
         return;
     qCInfo(lcInstance) << "doing the job a later start handed over";
     InstanceReply reply;
@@ -168,10 +385,9 @@ void SingleInstance::RunJob(QPointer<QLocalSocket> socket, const QStringList& ar
         reply.code = 1;
         reply.err = QStringLiteral("正在运行的 Quillon 不接受命令行任务。\n").toUtf8();
     }
-    if (!socket)
+    if (!connection)
         return;
-    socket->write(ReplyFrame(reply));
-    socket->flush();
+    connection->Write(ReplyFrame(reply));
 }
 
 void SingleInstance::ShowRequested() {
@@ -187,9 +403,9 @@ void SingleInstance::ShowRequested() {
 
 void SingleInstance::Ready() {
     ready_ = true;
-    const QList<std::pair<QPointer<QLocalSocket>, QStringList>> jobs = std::exchange(heldJobs_, {});
-    for (const auto& [socket, arguments] : jobs)
-        RunJob(socket, arguments);
+    const QList<std::pair<QPointer<InstanceConnection>, QStringList>> jobs = std::exchange(heldJobs_, {});
+    for (const auto& [connection, arguments] : jobs)
+        RunJob(connection, arguments);
     if (!held_)
         return;
     held_ = false;
@@ -210,12 +426,11 @@ bool SingleInstance::SomeoneHoldsTheLock() const {
 
 SingleInstance::HandOver SingleInstance::HandOverJob(const QStringList& arguments,
                                                      const std::function<void()>& held) {
-    QLocalSocket socket;
+    Client client;
     // The first may hold the lock a moment before it listens: try for a few seconds.
     QDeadlineTimer deadline(5000);
     for (;;) {
-        socket.connectToServer(socketPath_);
-        if (socket.waitForConnected(1000))
+        if (client.Connect(socketPath_, 1000))
             break;
         if (!SomeoneHoldsTheLock())
             return {};
@@ -232,28 +447,27 @@ SingleInstance::HandOver SingleInstance::HandOverJob(const QStringList& argument
         out.setVersion(kStreamVersion);
         out << arguments;
     }
-    socket.write(kJob + Frame(request));
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(5000))
-            return {HandOverState::Failed, {}};
-    }
+    if (!client.Write(kJob + Frame(request), 5000))
+        return {HandOverState::Failed, {}};
     // A Quillon that takes jobs says at once that it took this one (or holds it); one from before jobs
     // existed says nothing. After that, as long as it takes: it may first wait for its user's password.
     bool acknowledged = false;
     bool open = true;
+    QByteArray input;
     for (;;) {
         bool tooLong = false;
         const std::optional<QByteArray> frame =
-            TakeFrame(&socket, std::numeric_limits<quint32>::max(), &tooLong);
+            TakeFrame(&input, std::numeric_limits<quint32>::max(), &tooLong);
         if (!frame) {
             // It ended, or the connection broke, before a whole answer came.
-            if (!open || socket.state() != QLocalSocket::ConnectedState)
+            if (!open)
                 return {HandOverState::Failed, {}};
-            open = socket.waitForReadyRead(acknowledged ? -1 : 10000);
-            if (!open && !acknowledged && socket.state() == QLocalSocket::ConnectedState) {
+            const Client::Read got = client.More(&input, acknowledged ? -1 : 10000);
+            if (got == Client::Read::Timeout) {
                 qCWarning(lcInstance) << "the running Quillon does not take jobs";
                 return {HandOverState::Failed, {}};
             }
+            open = got == Client::Read::Data;
             continue;
         }
         acknowledged = true;
@@ -282,16 +496,9 @@ bool SingleInstance::AskFirstToShow() {
     // The first may hold the lock a moment before it listens: try for a few seconds.
     QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired()) {
-        QLocalSocket socket;
-        socket.connectToServer(socketPath_);
-        if (socket.waitForConnected(1000)) {
-            socket.write(kShow);
-            const bool sent = socket.waitForBytesWritten(1000);
-            socket.disconnectFromServer();
-            if (socket.state() != QLocalSocket::UnconnectedState)
-                socket.waitForDisconnected(1000);
-            return sent;
-        }
+        Client client;
+        if (client.Connect(socketPath_, 1000))
+            return client.Write(kShow, 1000);
         QThread::msleep(100);
     }
     qCWarning(lcInstance) << "Quillon runs already but does not answer";

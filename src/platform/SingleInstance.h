@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QPointer>
@@ -11,7 +10,8 @@
 #include <functional>
 #include <memory>
 
-class QLocalSocket;
+class QSocketNotifier;
+class InstanceConnection;
 
 // What a job handed over from a later start printed, and how it ended.
 struct InstanceReply {
@@ -20,8 +20,9 @@ struct InstanceReply {
     QByteArray err; // for its standard error
 };
 
-// One Quillon per user: the first start holds a lock file in $XDG_RUNTIME_DIR and listens on a local socket
-// beside it; a later start asks the first to show its main window and then ends, or hands it a job (the
+// One Quillon per user: the first start holds a lock file in $XDG_RUNTIME_DIR and listens on a Unix-domain
+// socket beside it (plain sockets with a QSocketNotifier: Qt Network and what it loads stay out of the
+// start); a later start asks the first to show its main window and then ends, or hands it a job (the
 // arguments of a command line) and prints the answer. The first holds such a request until its start-up has
 // passed the password prompt and loaded the data (Ready): a main window built behind the prompt would show
 // the data to whoever started the program, and at quitting write its empty to-do list over the note file; a
@@ -60,9 +61,11 @@ public:
     HandOver HandOverJob(const QStringList& arguments, const std::function<void()>& held = {});
 
 private:
-    void Serve(QLocalSocket* socket);
+    void Accept();
+    void Serve(InstanceConnection* connection);
     void ShowRequested();
-    void RunJob(QPointer<QLocalSocket> socket, const QStringList& arguments);
+    void RunJob(QPointer<InstanceConnection> connection, const QStringList& arguments);
+    void StopListening();
 
     bool AskFirstToShow();
     // A lock held by a live process: someone runs, though it may not listen yet.
@@ -71,10 +74,11 @@ private:
     QString lockPath_;
     QString socketPath_;
     std::unique_ptr<QLockFile> lock_;
-    QLocalServer server_;
+    int listenFd_ = -1;
+    std::unique_ptr<QSocketNotifier> listenNotifier_;
     std::function<void()> showRequested_;
     JobHandler runJob_;
     bool ready_ = false;
     bool held_ = false;
-    QList<std::pair<QPointer<QLocalSocket>, QStringList>> heldJobs_;
+    QList<std::pair<QPointer<InstanceConnection>, QStringList>> heldJobs_;
 };
