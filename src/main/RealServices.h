@@ -4,9 +4,8 @@
 // start-up probe include this; tests install fakes instead.
 #include "DesktopShell.h"
 #include "FreedesktopNotifier.h"
+#include "LazySoundPlayer.h"
 #include "LinuxScreenSaver.h"
-#include "LinuxSpeaker.h"
-#include "PulseSoundPlayer.h"
 #include "XdgAutoStart.h"
 #include "app/QtAppHost.h"
 #include "dav/KeychainSecrets.h"
@@ -36,13 +35,13 @@ struct RealServices {
     ServiceGuard<IAutoStart> autoStartGuard{&autoStart};
     ServiceGuard<IAppHost> hostGuard{&host};
 
-    // Reminder firing: sound file, speaker tones, opening targets, the screen saver.
-    PulseSoundPlayer soundPlayer;
-    LinuxSpeaker speaker{soundPlayer};
+    // Reminder firing: sound file, speaker tones, opening targets, the screen saver. The sound stack is
+    // loaded, from beside the program, by the first sound.
+    LazySoundPlayer soundPlayer{QCoreApplication::applicationDirPath()};
     DesktopShell shell;
     LinuxScreenSaver screenSaver;
     ServiceGuard<ISoundPlayer> soundPlayerGuard{&soundPlayer};
-    ServiceGuard<ISpeaker> speakerGuard{&speaker};
+    ServiceGuard<ISpeaker> speakerGuard{&soundPlayer};
     ServiceGuard<IShell> shellGuard{&shell};
     ServiceGuard<IScreenSaver> screenSaverGuard{&screenSaver};
 

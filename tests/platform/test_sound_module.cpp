@@ -1,0 +1,73 @@
+// The program's sound player loads the sound stack from its module only when the first sound plays, and
+// says clearly when the module is not there. No test here makes a sound.
+#include "LazySoundPlayer.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// Whether this process has a shared object whose file name starts with `name` mapped.
+bool Mapped(const QString& name) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const QRegularExpression object(QStringLiteral("/%1[^/]*$").arg(QRegularExpression::escape(name)));
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        if (object.match(QString::fromLocal8Bit(line)).hasMatch())
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+class TestSoundModule : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // First: once loaded, the module stays in this process.
+    void theSoundStackIsLoadedByTheFirstSoundOnly() {
+        QVERIFY(!Mapped(QStringLiteral("libpulse.so")));
+        QVERIFY(!Mapped(QStringLiteral("libsndfile.so")));
+        LazySoundPlayer player(QStringLiteral(SOUND_MODULE_FOLDER));
+        // Stopping before anything played needs nothing loaded.
+        player.StopSound();
+        player.StopSoundFile(QStringLiteral("/no/such/sound.wav"));
+        QVERIFY(!player.Loaded());
+        QVERIFY(!Mapped(QStringLiteral("quillon-sound.so")));
+
+        QString error;
+        QVERIFY2(player.Load(&error), qPrintable(error));
+        QVERIFY(player.Loaded());
+        QVERIFY(error.isEmpty());
+        QVERIFY(Mapped(QStringLiteral("quillon-sound.so")));
+        QVERIFY(Mapped(QStringLiteral("libpulse.so")));
+        QVERIFY(Mapped(QStringLiteral("libsndfile.so")));
+        // The module's player answers; nothing plays.
+        player.StopSound();
+        player.StopSoundFile(QStringLiteral("/no/such/sound.wav"));
+    }
+
+    void aMissingModuleIsSaidOnceAndNothingPlays() {
+        QTemporaryDir empty;
+        QVERIFY(empty.isValid());
+        LazySoundPlayer player(empty.path());
+        const QString path = empty.filePath(QStringLiteral("quillon-sound.so"));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^The sound module %1 could not be loaded: .+ - "
+                                                            "reminders show without sound$")
+                                                 .arg(QRegularExpression::escape(path))));
+        player.PlaySoundFile(QStringLiteral("/no/such/sound.wav"));
+        player.Beep(440, 10);
+        QVERIFY(!player.Loaded());
+        QString error;
+        QVERIFY(!player.Load(&error));
+        QVERIFY2(error.startsWith(QStringLiteral("The sound module %1 could not be loaded: ").arg(path)),
+                 qPrintable(error));
+        player.StopSound();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSoundModule)
+#include "test_sound_module.moc"
