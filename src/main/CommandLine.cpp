@@ -4,7 +4,6 @@
 #include "calendar/CalendarExport.h"
 #include "calendar/CalendarImport.h"
 #include "calendar/QuickAdd.h"
-#include "dav/KeychainSecrets.h"
 #include "dav/SyncAccount.h"
 #include "reminders/TodayReminds.h"
 #include "services/Clock.h"
@@ -161,14 +160,13 @@ CommandLineJob SyncJob() {
         {},
         {},
         [](const QCommandLineParser&, JobOutput* output) {
-            QtSyncRunner runner;
-            KeychainSecrets secrets;
+            LazySyncRunner runner(QCoreApplication::applicationDirPath());
             std::optional<ServiceGuard<ISyncRunner>> runnerGuard;
             std::optional<ServiceGuard<ISyncSecrets>> secretsGuard;
             if (!Service<ISyncRunner>::IsSet())
                 runnerGuard.emplace(&runner);
             if (!Service<ISyncSecrets>::IsSet())
-                secretsGuard.emplace(&secrets);
+                secretsGuard.emplace(&runner);
             SyncScheduler& scheduler = AppSyncScheduler();
             const bool prompt = bool(scheduler.askPassword);
             if (!prompt)

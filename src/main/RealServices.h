@@ -8,7 +8,6 @@
 #include "LinuxScreenSaver.h"
 #include "XdgAutoStart.h"
 #include "app/QtAppHost.h"
-#include "dav/KeychainSecrets.h"
 #include "dav/SyncAccount.h"
 #include "reminders/QtRemindUi.h"
 #include "services/AppHost.h"
@@ -54,9 +53,9 @@ struct RealServices {
     QtFileDialog fileDialog;
     ServiceGuard<IFileDialog> fileDialogGuard{&fileDialog};
 
-    // Sync: CalDAV/CardDAV over Qt Network, the password in the desktop's Secret Service.
-    QtSyncRunner syncRunner;
-    KeychainSecrets syncSecrets;
+    // Sync: CalDAV/CardDAV over Qt Network, the password in the desktop's Secret Service, both loaded from
+    // beside the program when a sync first needs them.
+    LazySyncRunner syncRunner{QCoreApplication::applicationDirPath()};
     ServiceGuard<ISyncRunner> syncRunnerGuard{&syncRunner};
-    ServiceGuard<ISyncSecrets> syncSecretsGuard{&syncSecrets};
+    ServiceGuard<ISyncSecrets> syncSecretsGuard{&syncRunner};
 };

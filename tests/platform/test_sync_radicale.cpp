@@ -131,7 +131,8 @@ class TestSyncRadicale : public QObject {
         SyncRunResult local;
         SyncRunResult& out = result ? *result : local;
         QString error;
-        const bool done = RunSync(account, &out, &error);
+        LazySyncRunner runner(QStringLiteral(SYNC_MODULE_FOLDER));
+        const bool done = runner.Run(account, &out, &error);
         if (ok)
             *ok = done;
         return done ? out.summary.Line() : error;

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "sync/DavClient.h"
-
+#include "dav/DavServer.h"
 #include "dav/Multistatus.h"
 
 #include <QHash>
@@ -12,22 +11,6 @@
 #include <optional>
 
 class QNetworkReply;
-
-// A collection found by discovery.
-struct DavCollection {
-    QString href;
-    QString name;        // displayname, else the last part of the href
-    bool events = false; // a calendar that takes VEVENT
-    bool todos = false;  // a calendar that takes VTODO
-    bool addressBook = false;
-};
-
-struct DavDiscovery {
-    QString principal;
-    QString calendarHome;
-    QString addressBookHome;
-    QList<DavCollection> collections;
-};
 
 // The answer to one request, read whole.
 struct DavReply {
@@ -41,7 +24,7 @@ struct DavReply {
 // answer while a sync runs. Only HTTPS with certificates the system trusts is used, or plain HTTP to this
 // machine; a certificate that does not verify is refused with the reason. Basic authentication is sent only
 // with a user name; a server that needs none is reached without.
-class QtDavClient final : public DavClient {
+class QtDavClient final : public IDavServer {
 public:
     QtDavClient(const QUrl& server, const QString& user, const QString& password);
 
@@ -49,10 +32,11 @@ public:
     static bool CheckAddress(const QUrl& url, QString* error);
 
     // current-user-principal, then calendar-home-set and addressbook-home-set, then the collections in them.
-    std::optional<DavDiscovery> Discover(QString* error);
+    std::optional<DavDiscovery> Discover(QString* error) override;
     // Creates a calendar for VEVENT or VTODO (MKCALENDAR), or an address book (extended MKCOL).
-    bool MakeCalendar(const QString& href, const QString& name, const QString& component, QString* error);
-    bool MakeAddressBook(const QString& href, const QString& name, QString* error);
+    bool MakeCalendar(const QString& href, const QString& name, const QString& component,
+                      QString* error) override;
+    bool MakeAddressBook(const QString& href, const QString& name, QString* error) override;
 
     std::optional<DavListing> List(const QString& collection, const QString& syncToken, bool* tokenInvalid,
                                    QString* error) override;
@@ -62,8 +46,7 @@ public:
                  const QString& etag) override;
     DavWrite Delete(const QString& href, const QString& etag) override;
 
-    // The requests sent so far.
-    int RequestCount() const { return requests_; }
+    int RequestCount() const override { return requests_; }
     // Called before each request is sent, with its verb.
     void SetRequestObserver(std::function<void(const QByteArray& verb)> observer) {
         observer_ = std::move(observer);

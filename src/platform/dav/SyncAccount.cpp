@@ -1,6 +1,7 @@
 #include "dav/SyncAccount.h"
 
-#include "dav/QtDavClient.h"
+#include "PlatformLog.h"
+#include "ProgramModule.h"
 #include "services/ErrorOut.h"
 #include "store/Database.h"
 #include "sync/CalendarSyncItems.h"
@@ -14,7 +15,7 @@ QString InHome(QString home, const QString& name) {
 }
 
 // Fills the collections the account leaves empty: the first fitting one the server has, else a new one.
-bool ChooseCollections(QtDavClient& client, SyncRunResult* result, QString* error) {
+bool ChooseCollections(IDavServer& client, SyncRunResult* result, QString* error) {
     if (!result->calendarUrl.isEmpty() && !result->tasksUrl.isEmpty() && !result->addressBookUrl.isEmpty())
         return true;
     const std::optional<DavDiscovery> found = client.Discover(error);
@@ -58,14 +59,7 @@ bool ChooseCollections(QtDavClient& client, SyncRunResult* result, QString* erro
 }
 } // namespace
 
-bool RunSync(const SyncAccount& account, SyncRunResult* result, QString* error) {
-    if (!QtDavClient::CheckAddress(account.url, error))
-        return false;
-    QtDavClient client(account.url, account.user, account.password);
-    return RunSync(client, account, result, error);
-}
-
-bool RunSync(QtDavClient& client, const SyncAccount& account, SyncRunResult* result, QString* error) {
+bool RunSync(IDavServer& client, const SyncAccount& account, SyncRunResult* result, QString* error) {
     SyncRunResult local;
     SyncRunResult& out = result ? *result : local;
     out.calendarUrl = account.calendarUrl;
@@ -98,21 +92,67 @@ bool RunSync(QtDavClient& client, const SyncAccount& account, SyncRunResult* res
     return done(syncOne(contacts, out.addressBookUrl, QStringLiteral("contacts")));
 }
 
-bool QtSyncRunner::Run(const SyncAccount& account, SyncRunResult* result, QString* error) {
-    return RunSync(account, result, error);
-}
-
-std::optional<QList<SyncCollectionChoice>> QtSyncRunner::Discover(const SyncAccount& account,
-                                                                  QString* error) {
-    if (!QtDavClient::CheckAddress(account.url, error))
-        return std::nullopt;
-    QtDavClient client(account.url, account.user, account.password);
-    const std::optional<DavDiscovery> found = client.Discover(error);
-    if (!found)
-        return std::nullopt;
+QList<SyncCollectionChoice> CollectionChoices(const DavDiscovery& found) {
     QList<SyncCollectionChoice> choices;
-    for (const DavCollection& collection : found->collections)
+    for (const DavCollection& collection : found.collections)
         choices.append(
             {collection.href, collection.name, collection.events, collection.todos, collection.addressBook});
     return choices;
+}
+
+LazySyncRunner::LazySyncRunner(QString folder) : folder_(std::move(folder)) {}
+
+LazySyncRunner::~LazySyncRunner() = default;
+
+bool LazySyncRunner::Load(QString* error) {
+    if (!tried_) {
+        tried_ = true;
+        const QString path = ProgramModulePath(folder_, kSyncModuleFile);
+        library_.setFileName(path);
+        auto entry = reinterpret_cast<SyncModuleEntry>(library_.resolve(kSyncModuleEntry));
+        if (entry == nullptr)
+            error_ = QStringLiteral("同步模块 %1 无法载入：%2").arg(path, library_.errorString());
+        else
+            module_.reset(entry());
+        if (!module_ && error_.isEmpty())
+            error_ = QStringLiteral("同步模块 %1 无法载入。").arg(path);
+        if (!module_)
+            qCWarning(lcPlatform).noquote() << error_;
+    }
+    if (!module_) {
+        SetError(error, error_);
+        return false;
+    }
+    return true;
+}
+
+bool LazySyncRunner::Run(const SyncAccount& account, SyncRunResult* result, QString* error) {
+    if (!Load(error) || !module_->CheckAddress(account.url, error))
+        return false;
+    const std::unique_ptr<IDavServer> client =
+        module_->NewServer(account.url, account.user, account.password);
+    return RunSync(*client, account, result, error);
+}
+
+std::optional<QList<SyncCollectionChoice>> LazySyncRunner::Discover(const SyncAccount& account,
+                                                                    QString* error) {
+    if (!Load(error) || !module_->CheckAddress(account.url, error))
+        return std::nullopt;
+    const std::unique_ptr<IDavServer> client =
+        module_->NewServer(account.url, account.user, account.password);
+    const std::optional<DavDiscovery> found = client->Discover(error);
+    if (!found)
+        return std::nullopt;
+    return CollectionChoices(*found);
+}
+
+std::optional<QString> LazySyncRunner::Password(const QString& url, const QString& user, QString* error) {
+    if (!Load(error))
+        return std::nullopt;
+    return module_->Secrets().Password(url, user, error);
+}
+
+bool LazySyncRunner::SetPassword(const QString& url, const QString& user, const QString& password,
+                                 QString* error) {
+    return Load(error) && module_->Secrets().SetPassword(url, user, password, error);
 }
