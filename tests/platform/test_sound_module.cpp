@@ -1,7 +1,10 @@
 // The program's sound player loads the sound stack from its module only when the first sound plays, and
-// says clearly when the module is not there. No test here makes a sound.
+// says clearly when the module is not there; where a module of the program is looked for. No test here makes
+// a sound.
 #include "LazySoundPlayer.h"
+#include "ProgramModule.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -66,6 +69,24 @@ private Q_SLOTS:
         QVERIFY2(error.startsWith(QStringLiteral("The sound module %1 could not be loaded: ").arg(path)),
                  qPrintable(error));
         player.StopSound();
+    }
+
+    void aModuleIsFoundBesideTheProgramElseInItsLibraryFolder() {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString bin = root.filePath(QStringLiteral("bin"));
+        const QString library = QDir::cleanPath(bin + QStringLiteral("/" QUILLON_MODULES_FROM_BIN));
+        QVERIFY(QDir().mkpath(bin));
+        QVERIFY(QDir().mkpath(library));
+        const QString file = QStringLiteral("quillon-sound.so");
+        // Neither: the place beside the program, which an error then names.
+        QCOMPARE(ProgramModulePath(bin, file), QDir(bin).filePath(file));
+        // Installed: the library folder relative to the program's.
+        QVERIFY(QFile(QDir(library).filePath(file)).open(QIODevice::WriteOnly));
+        QCOMPARE(ProgramModulePath(bin, file), QDir(library).filePath(file));
+        // The build tree: beside the program, first.
+        QVERIFY(QFile(QDir(bin).filePath(file)).open(QIODevice::WriteOnly));
+        QCOMPARE(ProgramModulePath(bin, file), QDir(bin).filePath(file));
     }
 };
 
