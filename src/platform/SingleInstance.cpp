@@ -34,6 +34,7 @@ constexpr quint8 kHeldFrame = 'H';
 constexpr quint8 kReplyFrame = 'R';
 // A command line is a few hundred bytes; anything near this is not one.
 constexpr quint32 kMaxJobBytes = 1024 * 1024;
+constexpr qsizetype kMaxLineBytes = 64;
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_0;
 
 // A frame: its length as four bytes, big-endian, then its bytes.
@@ -229,7 +230,7 @@ public:
         }
         writer_.setEnabled(!output_.isEmpty());
     }
-    // Hangs up on a later start that sent what is not a request.
+    // Hangs up: the later start closed its end, or sent what is not a request.
     void Drop() {
         reader_.setEnabled(false);
         deleteLater();
@@ -311,7 +312,7 @@ void SingleInstance::Accept() {
             const bool open = connection->Receive();
             Serve(connection);
             if (!open)
-                connection->deleteLater();
+                connection->Drop();
         });
     }
 }
@@ -360,8 +361,15 @@ void SingleInstance::Serve(InstanceConnection* connection) {
         }
         case InstanceConnection::State::Line: {
             const qsizetype end = input.indexOf('\n');
-            if (end < 0)
+            if (end < 0) {
+                // A request line is a few bytes: this later start speaks something else.
+                if (input.size() > kMaxLineBytes) {
+                    qCWarning(lcInstance) << "a later start sent a line too long to be a request: dropped";
+                    connection->state = InstanceConnection::State::Done;
+                    connection->Drop();
+                }
                 return;
+            }
             const QByteArray line = input.left(end + 1);
             input.remove(0, end + 1);
             if (line == kShow)

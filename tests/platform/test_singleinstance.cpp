@@ -1,9 +1,41 @@
 #include "SingleInstance.h"
 
+#include <QFile>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <atomic>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <unistd.h>
+
+namespace {
+// A later start of no known kind: a plain connection to the first's socket.
+int ConnectRaw() {
+    const QByteArray path =
+        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
+                          QStringLiteral("/Quillon.socket"));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// Whether the first has hung up on that connection (it reads as ended, without waiting).
+bool HungUp(int fd) {
+    pollfd one{fd, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&one, 1, 0) == 1 && ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
+} // namespace
 
 // Two claims in one process stand for two starts: the lock and the socket are the same files either way.
 class TestSingleInstance : public QObject {
@@ -80,6 +112,26 @@ private Q_SLOTS:
         QCOMPARE(result.reply.out, QByteArrayLiteral("out\n"));
         QCOMPARE(result.reply.err, QByteArrayLiteral("err\n"));
         QVERIFY(!first.RequestHeld());
+    }
+
+    // Bytes that never make a request line are not kept waiting for one: the first hangs up and goes on.
+    void aLaterStartSpeakingNonsenseIsDropped() {
+        int shown = 0;
+        SingleInstance first;
+        QVERIFY(first.Claim([&shown] { ++shown; }));
+        first.Ready();
+        const int raw = ConnectRaw();
+        QVERIFY(raw >= 0);
+        const QByteArray nonsense(200, 'x');
+        QCOMPARE(::send(raw, nonsense.constData(), size_t(nonsense.size()), MSG_NOSIGNAL),
+                 ssize_t(nonsense.size()));
+        QTest::ignoreMessage(QtWarningMsg, "a later start sent a line too long to be a request: dropped");
+        QTRY_VERIFY(HungUp(raw));
+        ::close(raw);
+
+        SingleInstance second;
+        QVERIFY(!second.Claim({}));
+        QTRY_COMPARE(shown, 1);
     }
 
     void aJobFindsNobodyWhenNoneRuns() {
