@@ -2,6 +2,7 @@
 
 #include "contacts/Person.h"
 #include "store/Database.h"
+#include "tasks/TaskManager.h"
 
 #include <QSqlQuery>
 
@@ -93,4 +94,23 @@ void FillContacts(BenchEnv& env, int count) {
         if (!transaction.Commit())
             std::abort();
     }
+}
+
+void FillTasks(BenchEnv& env, int count, const QDateTime& start) {
+    const qint64 spreadSecs = 3LL * 365 * 24 * 3600;
+    Transaction transaction;
+    cTaskManager store;
+    for (int i = 0; i < count; ++i) {
+        env.SetNow(start.addSecs(i));
+        cTask task;
+        task.TaskType = static_cast<qint16>(i % 3);
+        task.TaskTime = start.addSecs(spreadSecs * i / count);
+        task.TaskValue = static_cast<qint16>(i % 4);
+        task.TaskName = QStringLiteral("目标 %1").arg(i);
+        task.TaskPrament = QStringLiteral("工作");
+        if (store.Add(task).isEmpty())
+            std::abort();
+    }
+    if (!transaction.Commit())
+        std::abort();
 }

@@ -63,3 +63,7 @@ void FillReminders(int rows, const QDate& firstDay = kReminderFirstDay);
 // transaction; each takes the next second of `env`'s clock from 2008-01-01 08:00, so no two identifiers are
 // alike.
 void FillContacts(BenchEnv& env, int count);
+
+// `count` tasks of all three kinds spread evenly over three years from `start`, written in one transaction;
+// each takes the next second of `env`'s clock from `start`, so no two identifiers are alike.
+void FillTasks(BenchEnv& env, int count, const QDateTime& start);

@@ -1,43 +1,44 @@
 #!/usr/bin/env bash
-# Cold start of Quillon to an idle event loop, timed with hyperfine: with a fresh folder, with an empty
-# database, and with 100,000 reminders and 10,000 contacts.
-#   bench/startup.sh [--compare OTHER_PROBE]
-# --compare times another build's quillon_startup_probe (for example one built from an earlier commit)
-# beside this one, on the same folders in the same run.
+# Start-up of the real Quillon (release build) beside the floor program (bench/floor_window.cpp: a main
+# window with eleven text buttons, a line of Chinese text and a tray icon), in one run and alternating
+# order, under Xvfb with a session bus and a tray host (bench/tray_host.cpp, a StatusNotifierWatcher).
+# Quillon starts with a fresh home, again (a later start), with 100,000 reminders, 10,000 tasks and 10,000
+# contacts, and in the tray (setting Min=1). For each: time to the main window mapped and to its first
+# complete paint (or to the tray icon shown), resident memory and shared objects mapped after start, and
+# wake-ups in 20 idle seconds; medians, with the load average (bench/startup_driver.py says how each is taken).
+#   bench/startup.sh [--rounds N] [--idle-rounds N] [--compare OTHER_QUILLON]
+# --compare starts another build's Quillon (for example one built from an earlier commit) in the same rounds.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-other=
-if [[ ${1-} == --compare ]]; then
-    other=$(realpath "$2")
-    [[ -x $other ]] || { echo "not a program: $2" >&2; exit 2; }
-fi
+driver=()
+while (($#)); do
+    case $1 in
+    --compare)
+        [[ -x ${2-} ]] || { echo "not a program: ${2-}" >&2; exit 2; }
+        driver+=(--quillon "compared=$(realpath "$2")")
+        shift 2
+        ;;
+    --rounds | --idle-rounds)
+        driver+=("$1" "$2")
+        shift 2
+        ;;
+    *)
+        echo "usage: $0 [--rounds N] [--idle-rounds N] [--compare OTHER_QUILLON]" >&2
+        exit 2
+        ;;
+    esac
+done
 ./scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target quillon_startup_probe quillon_bench_fill
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config
-probe=$(realpath ./build/default/bench/quillon_startup_probe)
-json=$home/hyperfine.json
-# The median of each command of the last run, in the order they were given.
-medians() { sed -n 's/.*"median": *\([0-9.e+-]*\).*/\1/p' "$json" | awk '{printf "%.1f ms  ", $1 * 1000} END {print ""}'; }
-# Times this probe, and the other one when there is one, under one name; the rest goes to hyperfine.
-run() {
-    local name=$1
-    shift
-    local commands=(--command-name "$name" "$probe")
-    [[ -z $other ]] || commands+=(--command-name "$name (compared)" "$other")
-    hyperfine "$@" "${commands[@]}" --export-json "$json"
-}
-
-# First start: creates the folder, the database and its tables. Later starts open what is there.
-run "first start" --runs 15 --prepare "rm -rf $home/data $home/config"
-echo "first start, median: $(medians)"
-run "start" --runs 30 --warmup 3
-echo "start, median: $(medians)"
-
-# At scale. The warm-up starts make the day's backup, which later starts that day leave alone.
-rm -rf "$home/data" "$home/config"
-./build/default/bench/quillon_bench_fill 100000 10000
-run "start, 100000 reminders and 10000 contacts" --runs 30 --warmup 3
-echo "start with 100,000 reminders and 10,000 contacts, median: $(medians)"
+cmake --build --preset default --target Quillon OrvButton orvregsvr quillon_floor_window quillon_tray_host \
+    quillon_bench_fill
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -m 0700 "$work/runtime"
+build=$PWD/build/default
+unset QT_QPA_PLATFORM
+export XDG_RUNTIME_DIR=$work/runtime
+xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- python3 bench/startup_driver.py \
+    --floor "$build/bench/quillon_floor_window" --tray-host "$build/bench/quillon_tray_host" \
+    --fill "$build/bench/quillon_bench_fill" --registry "$build/orvregsvr=$build/libOrvButton.so" \
+    --work "$work" --quillon "Quillon=$build/Quillon" "${driver[@]}"

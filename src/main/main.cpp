@@ -3,6 +3,7 @@
 #include "QuitSignals.h"
 #include "RealServices.h"
 #include "SingleInstance.h"
+#include "StartupProbe.h"
 #include "Version.h"
 #include "app/Scheduler.h"
 #include "app/mdMain.h"
@@ -40,6 +41,7 @@ int main(int argc, char* argv[]) {
         return *code;
     PreferXcbOnWayland();
     QApplication app(argc, argv);
+    InstallStartupProbe(app);
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setOrganizationName(QStringLiteral("Quillon"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
