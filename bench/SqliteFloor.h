@@ -2,8 +2,14 @@
 
 #include "store/Database.h"
 
-#include <sqlite3.h>
+#include <QByteArray>
+#include <QFile>
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -65,6 +71,8 @@ public:
         return rows;
     }
 
+    sqlite3* Connection() const { return db_; }
+
     // Runs the statement once as a write; aborts on failure.
     void Step() {
         if (sqlite3_step(statement_) != SQLITE_DONE)
@@ -77,3 +85,32 @@ private:
     sqlite3_stmt* statement_ = nullptr;
     qint64 benchmark_sink_ = 0;
 };
+
+// The floor of a file saved whole: the bytes written to a new file beside it, synced to disk, and renamed
+// over it; aborts on failure.
+inline void WriteFileSynced(const QString& path, const QByteArray& bytes) {
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray part = target + ".part";
+    const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::fsync(fd) != 0 ||
+        ::close(fd) != 0 || std::rename(part.constData(), target.constData()) != 0)
+        std::abort();
+}
+
+// The floor of a database copied whole: SQLite's online copy of the open database `db` into `to`, then
+// synced to disk; aborts on failure.
+inline void CopyDatabaseSynced(sqlite3* db, const QString& to) {
+    const std::string path = QFile::encodeName(to).toStdString();
+    sqlite3* copy = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK)
+        std::abort();
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db, "main");
+    if (backup == nullptr || sqlite3_backup_step(backup, -1) != SQLITE_DONE)
+        std::abort();
+    sqlite3_backup_finish(backup);
+    sqlite3_close(copy);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0 || ::close(fd) != 0)
+        std::abort();
+}

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 // The statements of the reminder store, word for word.
@@ -257,6 +258,22 @@ static void BM_Tick(benchmark::State& state) {
 }
 BENCHMARK(BM_Tick)->Arg(50)->Unit(benchmark::kMicrosecond);
 
+// Its floor: the same minutes in a plain array, each compared with the current minute.
+static void BM_FloorTick(benchmark::State& state) {
+    const QTime now(23, 59, 30);
+    std::vector<int> minutes;
+    for (int i = 0; i < state.range(0); ++i)
+        minutes.push_back(QTime(0, 0).addSecs(i * 60 * 20).msecsSinceStartOfDay() / 60000);
+    const int current = now.msecsSinceStartOfDay() / 60000;
+    for (auto _ : state) {
+        int due = 0;
+        for (const int minute : minutes)
+            due += minute == current ? 1 : 0;
+        benchmark::DoNotOptimize(due);
+    }
+}
+BENCHMARK(BM_FloorTick)->Arg(50)->Unit(benchmark::kMicrosecond);
+
 // Today's list read again (after a save or a delete) with 1,000 reminders of the day, none or all of them
 // snoozed: keeping what the user did may cost at most twice the plain reload.
 static void BM_ReloadToday(benchmark::State& state) {
@@ -282,3 +299,14 @@ static void BM_ReloadToday(benchmark::State& state) {
     ClearTodayReminds();
 }
 BENCHMARK(BM_ReloadToday)->ArgName("snoozed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Its floor: the day's statement over the same 1,000 reminders.
+static void BM_SqliteReloadToday(benchmark::State& state) {
+    BenchEnv env;
+    const QDate today(2009, 3, 15);
+    for (int i = 0; i < 1000; ++i)
+        clsRemind().Add(QStringLiteral(" 000"), QTime(i / 60 % 24, i % 60), today, 1, 1, QStringLiteral("r"),
+                        0, QStringLiteral("File:"), QString(), 0, QStringLiteral("0"), 0, QString());
+    PeriodFloor(state, today, today, today.addDays(1));
+}
+BENCHMARK(BM_SqliteReloadToday)->Unit(benchmark::kMicrosecond);

@@ -14,32 +14,10 @@ namespace {
 const QDateTime kStart(QDate(2008, 1, 1), QTime(8, 0));
 }
 
-// N tasks of all three kinds spread over three years.
-static void FillTasks(BenchEnv& env, int count) {
-    const qint64 spreadSecs = 3LL * 365 * 24 * 3600;
-    {
-        Transaction transaction;
-        cTaskManager store;
-        for (int i = 0; i < count; ++i) {
-            env.SetNow(kStart.addSecs(i)); // one identifier a second: no two alike
-            cTask task;
-            task.TaskType = static_cast<qint16>(i % 3);
-            task.TaskTime = kStart.addSecs(spreadSecs * i / count);
-            task.TaskValue = static_cast<qint16>(i % 4);
-            task.TaskName = QStringLiteral("目标 %1").arg(i);
-            task.TaskPrament = QStringLiteral("工作");
-            if (store.Add(task).isEmpty())
-                std::abort();
-        }
-        if (!transaction.Commit())
-            std::abort();
-    }
-}
-
 // The week list of the My Affairs window among N tasks.
 static void BM_TaskWeek(benchmark::State& state) {
     BenchEnv env;
-    FillTasks(env, static_cast<int>(state.range(0)));
+    FillTasks(env, static_cast<int>(state.range(0)), kStart);
     const QDate asked(2009, 6, 17);
     qsizetype found = 0;
     for (auto _ : state) {
@@ -53,7 +31,7 @@ BENCHMARK(BM_TaskWeek)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 static void BM_SqliteTaskWeek(benchmark::State& state) {
     BenchEnv env;
-    FillTasks(env, static_cast<int>(state.range(0)));
+    FillTasks(env, static_cast<int>(state.range(0)), kStart);
     SqliteFloor floor;
     floor.Prepare(QStringLiteral("select TaskID, TaskType, TaskTime, TaskValue, TaskName, TaskContent, "
                                  "TaskPrament, DoState from tTask where TaskType = ? and TaskTime >= ? and "
@@ -112,3 +90,21 @@ static void BM_SaveNotes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveNotes)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// Its floor: the same bytes saved whole the plainest way, to a new file synced and renamed over the old.
+static void BM_FloorSaveNotes(benchmark::State& state) {
+    BenchEnv env;
+    cNotes notes;
+    for (int i = 0; i < state.range(0); ++i)
+        notes.Add(QStringLiteral("K%1").arg(i + 1),
+                  QStringLiteral("待处理事务 %1：给客户回电话, \"报价\"").arg(i), true);
+    QFile saved(NoteFilePath());
+    if (!notes.SaveNotes() || !saved.open(QIODevice::ReadOnly))
+        std::abort();
+    const QByteArray bytes = saved.readAll();
+    saved.close();
+    for (auto _ : state)
+        WriteFileSynced(NoteFilePath(), bytes);
+    state.counters["bytes"] = double(bytes.size());
+}
+BENCHMARK(BM_FloorSaveNotes)->Arg(100)->Unit(benchmark::kMicrosecond);
