@@ -22,6 +22,7 @@
 #include "tasks/frmDayRemind.h"
 #include "tasks/frmTaskEdit.h"
 #include "widgets/ControlHost.h"
+#include "widgets/DesktopIcon.h"
 #include "widgets/TrayMenu.h"
 #include "widgets/UiLog.h"
 #include "widgets/WindowHelpers.h"
@@ -115,12 +116,12 @@ ImageList ToolbarImages() {
         if (key.isEmpty() || key == QLatin1String("Exit"))
             continue;
         images.keys.append(key);
-        images.icons.append(QIcon::fromTheme(QString::fromLatin1(entry.themeIcon),
-                                             QIcon(QStringLiteral(":/toolbar/%1.svg").arg(key))));
+        images.icons.append(DesktopIcon(QString::fromLatin1(entry.themeIcon),
+                                        QIcon(QStringLiteral(":/toolbar/%1.svg").arg(key))));
     }
     images.keys.append(QStringLiteral("Note"));
-    images.icons.append(QIcon::fromTheme(QStringLiteral("accessories-text-editor"),
-                                         QIcon(QStringLiteral(":/toolbar/Note.svg"))));
+    images.icons.append(
+        DesktopIcon(QStringLiteral("accessories-text-editor"), QIcon(QStringLiteral(":/toolbar/Note.svg"))));
     return images;
 }
 
@@ -400,14 +401,14 @@ QWidget* frmMain::BuildPanel() {
     cmdSelectPhoto->setToolTip(QStringLiteral("选择图像"));
     cmdSelectPhoto->setAccessibleName(QStringLiteral("选择图像"));
     cmdSelectPhoto->setIcon(
-        QIcon::fromTheme(QStringLiteral("document-open"), QIcon(QStringLiteral(":/toolbar/Open.svg"))));
+        DesktopIcon(QStringLiteral("document-open"), QIcon(QStringLiteral(":/toolbar/Open.svg"))));
     connect(cmdSelectPhoto, &QPushButton::clicked, this, [this] { SelectPhoto(); });
     cmdDeletePhoto = new QPushButton(panel);
     cmdDeletePhoto->setObjectName(QStringLiteral("cmdDeletePhoto"));
     cmdDeletePhoto->setToolTip(QStringLiteral("删除图像"));
     cmdDeletePhoto->setAccessibleName(QStringLiteral("删除图像"));
     cmdDeletePhoto->setIcon(
-        QIcon::fromTheme(QStringLiteral("edit-delete"), QIcon(QStringLiteral(":/toolbar/Del.svg"))));
+        DesktopIcon(QStringLiteral("edit-delete"), QIcon(QStringLiteral(":/toolbar/Del.svg"))));
     connect(cmdDeletePhoto, &QPushButton::clicked, this, [this] { DeletePhoto(); });
     photoButtons->addWidget(cmdSelectPhoto);
     photoButtons->addWidget(cmdDeletePhoto);

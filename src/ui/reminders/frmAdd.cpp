@@ -15,6 +15,7 @@
 #include "store/StoredText.h"
 #include "store/frmTypeEdit.h"
 #include "widgets/BuddyLabel.h"
+#include "widgets/DesktopIcon.h"
 #include "widgets/StyledButton.h"
 #include "widgets/WindowHelpers.h"
 
@@ -86,7 +87,7 @@ QIcon DrawnIcon(const QString& glyph, const QColor& colour) {
 }
 
 QIcon ThemeIcon(const QString& name, const QString& glyph, const QColor& colour) {
-    return QIcon::fromTheme(name, DrawnIcon(glyph, colour));
+    return DesktopIcon(name, DrawnIcon(glyph, colour));
 }
 
 // The actions' pictures by key: a freedesktop icon where the theme has it.

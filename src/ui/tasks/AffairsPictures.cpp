@@ -1,5 +1,7 @@
 #include "tasks/AffairsPictures.h"
 
+#include "widgets/DesktopIcon.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -57,9 +59,6 @@ QIcon Triangle(bool up) {
     return QIcon(pixmap);
 }
 
-QIcon Themed(const QString& name, const QIcon& fallback) {
-    return QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : fallback;
-}
 } // namespace
 
 ImageList ImportancePictures() {
@@ -71,12 +70,12 @@ ImageList ImportancePictures() {
 
 ImageList DonePictures() {
     return ImageList{{QStringLiteral("Yes"), QStringLiteral("No")},
-                     {Themed(QStringLiteral("emblem-default"), Tick()),
-                      Themed(QStringLiteral("appointment-soon"), Ring())}};
+                     {DesktopIcon(QStringLiteral("emblem-default"), Tick()),
+                      DesktopIcon(QStringLiteral("appointment-soon"), Ring())}};
 }
 
 ImageList SortPictures() {
     return ImageList{{QStringLiteral("Ascending"), QStringLiteral("Descending")},
-                     {Themed(QStringLiteral("view-sort-ascending"), Triangle(true)),
-                      Themed(QStringLiteral("view-sort-descending"), Triangle(false))}};
+                     {DesktopIcon(QStringLiteral("view-sort-ascending"), Triangle(true)),
+                      DesktopIcon(QStringLiteral("view-sort-descending"), Triangle(false))}};
 }

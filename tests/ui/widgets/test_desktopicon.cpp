@@ -1,0 +1,71 @@
+#include "TestData.h"
+
+#include "widgets/DesktopIcon.h"
+
+#include <QPixmap>
+#include <QtTest>
+
+// A desktop icon comes from the theme when the desktop has a theme with that icon, and the program's own
+// picture in every other case, without searching a theme that is not there.
+class TestDesktopIcon : public QObject {
+    Q_OBJECT
+
+private:
+    QIcon fallback_;
+    QStringList paths_;
+    QString theme_;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QPixmap picture(16, 16);
+        picture.fill(Qt::red);
+        fallback_ = QIcon(picture);
+        paths_ = QIcon::themeSearchPaths();
+        theme_ = QIcon::themeName();
+        QIcon::setThemeSearchPaths({TestDataPath(QStringLiteral("icons"))});
+    }
+    void cleanupTestCase() {
+        QIcon::setThemeSearchPaths(paths_);
+        QIcon::setThemeName(theme_);
+    }
+
+    void PicksThemeIconOrFallback_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fromTheme");
+        QTest::newRow("theme has it")
+            << QStringLiteral("FixtureTheme") << QStringLiteral("document-new") << true;
+        QTest::newRow("theme lacks it")
+            << QStringLiteral("FixtureTheme") << QStringLiteral("go-jump") << false;
+        QTest::newRow("no theme") << QString() << QStringLiteral("document-new") << false;
+        QTest::newRow("theme not installed")
+            << QStringLiteral("NoSuchTheme") << QStringLiteral("document-new") << false;
+        QTest::newRow("no name") << QStringLiteral("FixtureTheme") << QString() << false;
+    }
+    void PicksThemeIconOrFallback() {
+        QFETCH(QString, theme);
+        QFETCH(QString, name);
+        QFETCH(bool, fromTheme);
+        QIcon::setThemeName(theme);
+        // Asked twice: the second answer is the remembered first.
+        for (int i = 0; i < 2; ++i) {
+            const QIcon icon = DesktopIcon(name, fallback_);
+            QVERIFY(!icon.isNull());
+            QCOMPARE(icon.cacheKey() == fallback_.cacheKey(), !fromTheme);
+            if (fromTheme)
+                QCOMPARE(icon.name(), name);
+        }
+    }
+
+    // A theme chosen later in the run is searched afresh.
+    void FollowsThemeChange() {
+        QIcon::setThemeName(QString());
+        QCOMPARE(DesktopIcon(QStringLiteral("document-new"), fallback_).cacheKey(), fallback_.cacheKey());
+        QIcon::setThemeName(QStringLiteral("FixtureTheme"));
+        QCOMPARE(DesktopIcon(QStringLiteral("document-new"), fallback_).name(),
+                 QStringLiteral("document-new"));
+    }
+};
+
+QTEST_MAIN(TestDesktopIcon)
+#include "test_desktopicon.moc"
