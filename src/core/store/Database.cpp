@@ -19,6 +19,9 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 const QString kConnectionName = QStringLiteral("gConn");
 
@@ -100,29 +103,21 @@ std::optional<QSqlQuery> Run(const QString& statement, const QVariantList& value
     return query;
 }
 
-// SQLite opens a file it may not write read-only without a word, and every later save would fail. Writing
-// the schema version as it is, inside a transaction that is rolled back, tells, and changes nothing.
+// SQLite opens a file it may not write read-only without a word, and every later save would fail; a folder
+// it may not write takes no journal, and every later save would fail too. Both are asked of SQLite and of
+// the file system rather than tried with a write: a start that changes nothing writes nothing (a journal
+// made and removed again on every start).
 bool CheckWritable(const QString& path, QString* error) {
-    constexpr auto kReadOnly = QLatin1String("8"); // SQLITE_READONLY
-    QSqlError sqlError;
-    bool written = false;
-    if (Execute(QStringLiteral("begin immediate"), {}, &sqlError) >= 0) {
-        const std::optional<RecordSet> version = Select(QStringLiteral("pragma user_version"), {}, &sqlError);
-        written =
-            version && !version->IsEmpty() &&
-            Execute(QStringLiteral("pragma user_version = %1").arg(version->rows.first().value(0).toInt()),
-                    {}, &sqlError) >= 0;
-        Execute(QStringLiteral("rollback"));
-    }
-    if (written)
+    sqlite3* db = RawConnection();
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const bool fileReadOnly = db == nullptr || sqlite3_db_readonly(db, "main") != 0;
+    // The effective identity decides, as it does for SQLite's own open.
+    if (!fileReadOnly && ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0)
         return true;
-    if (sqlError.nativeErrorCode() == kReadOnly)
-        SetError(error, QStringLiteral(
-                            "数据库文件只读：%1\nQuillon 无法在其中保存任何内容。请让当前用户可以写入这个文件"
+    SetError(error,
+             QStringLiteral("数据库文件只读：%1\nQuillon 无法在其中保存任何内容。请让当前用户可以写入这个文件"
                             "（以及它所在的文件夹）后再启动 Quillon；文件未做任何改动。")
-                            .arg(QDir::toNativeSeparators(path)));
-    else
-        SetError(error, QStringLiteral("数据库 %1 无法使用：%2").arg(path, ErrorText(sqlError)));
+                 .arg(QDir::toNativeSeparators(path)));
     return false;
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/StaleCopies.h"
 #include "app/mdMain.h"
+#include "backup/Backup.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "store/Database.h"
@@ -11,11 +12,49 @@
 
 #include <QStandardPaths>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
+// Every file and folder under `root` with its size, its modification time to the nanosecond and its bytes'
+// checksum: a folder's time moves when a file (a journal, a copy) is made or removed in it.
+QStringList Snapshot(const QString& root) {
+    QStringList entries;
+    QDirIterator walk(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                      QDirIterator::Subdirectories);
+    QStringList paths = {root};
+    while (walk.hasNext())
+        paths.append(walk.next());
+    paths.sort();
+    for (const QString& path : paths) {
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            continue;
+        QFile file(path);
+        const QByteArray sum =
+            S_ISREG(info.st_mode) && file.open(QIODevice::ReadOnly)
+                ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex()
+                : QByteArray();
+        entries.append(QStringLiteral("%1 %2 %3.%4 %5")
+                           .arg(path)
+                           .arg(info.st_size)
+                           .arg(info.st_mtim.tv_sec)
+                           .arg(info.st_mtim.tv_nsec)
+                           .arg(QString::fromLatin1(sum)));
+    }
+    return entries;
+}
+
+void WaitForTheDailyBackup() {
+    while (DailyBackupRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // The owner, group and other bits of a file's mode, without what they mean for the user running the test.
 constexpr QFile::Permissions kModeBits(0x7077);
 
@@ -114,6 +153,33 @@ private Q_SLOTS:
         QVERIFY(RunStartup());
         QCOMPARE(services.host.calls, (QStringList{"LoadHostWindow", "ShowMainWindow"}));
         QCOMPARE(services.userSettings.values.value(QStringLiteral("TopShow")), QStringLiteral("0"));
+    }
+
+    // A later start that finds nothing to change writes nothing: no transaction, no journal made and removed,
+    // no copy; every file of the program folder keeps its bytes and its time, and so does the folder.
+    void aStartWithNothingToDoWritesNothing() {
+        TestServices services;
+        services.clock.now = QDateTime(QDate(2009, 3, 15), QTime(14, 30));
+        services.userSettings.values.insert(QStringLiteral("TopShow"), QStringLiteral("1"));
+        QVERIFY(RunStartup());
+        QVERIFY(clsRemind()
+                    .Add(QStringLiteral(" 000"), QTime(18, 0), QDate(2009, 3, 15), 1, 1,
+                         QStringLiteral("晚上的提醒"), 0, QStringLiteral("File:"), QString(), 0,
+                         QStringLiteral("0"), 0, QString())
+                    .size() > 0);
+        WaitForTheDailyBackup();
+        CloseDatabase();
+        ClearTodayReminds();
+        const QStringList before = Snapshot(services.folder.Path());
+        QVERIFY(before.size() > 3);
+
+        services.clock.now = services.clock.now.addSecs(600);
+        QVERIFY(RunStartup());
+        WaitForTheDailyBackup();
+        QCOMPARE(gReminds.Count(), 1);
+        CloseDatabase();
+        QCOMPARE(Snapshot(services.folder.Path()), before);
+        ClearTodayReminds();
     }
 
     void passwordPromptComesBeforeEverythingElse() {
