@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -199,7 +200,6 @@ frmDayRemind::frmDayRemind(QWidget* parent) : QWidget(parent) {
         optMonth->setChecked(true);
         break;
     }
-    FillPastList();
 
     for (QRadioButton* option : {optDay, optWeek, optMonth}) {
         connect(option, &QRadioButton::toggled, this, [this](bool on) {
@@ -252,6 +252,16 @@ void frmDayRemind::ShowMe(const QDateTime& date) {
     raise();
     activateWindow();
     LoadData();
+}
+
+void frmDayRemind::showEvent(QShowEvent* event) {
+    // The missed list is read once a window, when it is first shown: a window built and not shown (or
+    // shown later) reads nothing before it is seen.
+    if (!pastFilled_) {
+        pastFilled_ = true;
+        FillPastList();
+    }
+    QWidget::showEvent(event);
 }
 
 void frmDayRemind::CloseMe() {

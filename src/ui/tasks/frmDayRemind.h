@@ -24,7 +24,8 @@ class frmDayRemind final : public QWidget, public IChildWindow {
     Q_OBJECT
 
 public:
-    // Reads the filters from the settings and fills the missed list; the other lists are filled by ShowMe.
+    // Reads the filters from the settings; the missed list is filled when the window is first shown, the
+    // other lists by ShowMe.
     explicit frmDayRemind(QWidget* parent = nullptr);
 
     // Keeps the day of `date` (an invalid value means today), shows the window in front and fills its lists.
@@ -40,6 +41,7 @@ public:
     QDate Day() const { return day_; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -63,6 +65,7 @@ private:
     void OnDoubleClick(AffairsList* list);
 
     QDate day_;
+    bool pastFilled_ = false;
     QPointer<AffairsList> menuList_; // the list whose menu is open
 
     QLabel* lblWeek;

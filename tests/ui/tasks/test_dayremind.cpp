@@ -581,6 +581,28 @@ private Q_SLOTS:
         QCOMPARE(clsRemind().GetByID(id)->Item(1)->IsDoRemind, qint16(DoRemind::Done));
     }
 
+    // The missed list is read when the window is first shown, not when it is built; shown again (restored
+    // from the task bar) it is not read again.
+    void theMissedListIsFilledWhenTheWindowIsShown() {
+        AffairsWorld world;
+        AffairsWorld::AddRemind(QStringLiteral(" 000"), kToday.addDays(-2), QTime(9, 30),
+                                QStringLiteral("早"));
+        QPointer<frmDayRemind> window = new frmDayRemind;
+        AffairsList* past = List(window, "lvwPast");
+        QCOMPARE(past->topLevelItemCount(), 0);
+        AffairsWorld::AddRemind(QStringLiteral(" 000"), kToday.addDays(-1), QTime(10, 0),
+                                QStringLiteral("晚"));
+        window->ShowMe(QDateTime());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(Sorted(Column(past, 0)), (QStringList{"13日 09:30 早", "14日 10:00 晚"}));
+        AffairsWorld::AddRemind(QStringLiteral(" 000"), kToday.addDays(-1), QTime(11, 0),
+                                QStringLiteral("又"));
+        window->hide();
+        window->show();
+        QCOMPARE(past->topLevelItemCount(), 2);
+        window->CloseMe();
+    }
+
     void aMissedReminderMarkedSeenKeepsItsRowUntilTheWindowOpensAgain() {
         AffairsWorld world;
         world.services.userSettings.values.insert(QStringLiteral("ShowCase"), QStringLiteral("0"));
