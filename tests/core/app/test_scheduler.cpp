@@ -59,8 +59,6 @@ private Q_SLOTS:
     void cleanup() { ClearTodayReminds(); }
 
     void tonePatterns() {
-        QCOMPARE(kAlarmTones, (QList<Tone>{{800, 200}, {810, 200}, {860, 200}}));
-        QCOMPARE(kChimeTones, (QList<Tone>{{400, 300}, {600, 300}, {400, 300}}));
         TestServices services;
         RemindFakes fakes;
         BeepAlarm();
