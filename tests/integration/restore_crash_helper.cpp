@@ -1,6 +1,9 @@
-// Restores two backups in turn, for ever, in the program folder given as the first argument, until it is
-// killed. With a second argument "measure" it prints how long one restore takes, in microseconds; with a
-// number it sends itself SIGKILL that many microseconds after the database is open.
+// Restores backups in the program folder given as the first argument, until it is killed.
+//   <folder> measure                 prints how long one restore takes, in microseconds
+//   <folder> <microseconds>          restores two backups in turn and sends itself SIGKILL that many
+//                                    microseconds after the database is open
+//   <folder> step <name> yyyy-MM-dd  restores that day's backup and sends itself SIGKILL as the restore
+//                                    passes the named step; ends with 3 when it never got there
 #include "Fakes.h"
 
 #include "backup/Backup.h"
@@ -15,6 +18,13 @@
 #include <thread>
 
 namespace {
+RestoreStep killAt = RestoreStep::Reopened;
+
+void KillAtStep(RestoreStep step) {
+    if (step == killAt)
+        std::raise(SIGKILL);
+}
+
 class GivenFolder final : public IProgramFolder {
 public:
     QString path;
@@ -24,8 +34,10 @@ public:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <program folder> measure|<microseconds>\n", argv[0]);
+    const bool atStep = argc == 5 && qstrcmp(argv[2], "step") == 0;
+    if (argc != 3 && !atStep) {
+        std::fprintf(stderr, "usage: %s <program folder> measure|<microseconds>|step <name> <day>\n",
+                     argv[0]);
         return 2;
     }
     GivenFolder folder;
@@ -42,6 +54,23 @@ int main(int argc, char** argv) {
     if (!OpenDatabase(&error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
+    }
+    if (atStep) {
+        int step = 0;
+        while (step < kRestoreStepCount && qstrcmp(RestoreStepName(RestoreStep(step)), argv[3]) != 0)
+            ++step;
+        if (step == kRestoreStepCount) {
+            std::fprintf(stderr, "no restore step %s\n", argv[3]);
+            return 2;
+        }
+        killAt = RestoreStep(step);
+        SetRestoreStepHook(KillAtStep);
+        if (!RestoreBackup(QDate::fromString(QString::fromLatin1(argv[4]), Qt::ISODate), &error)) {
+            std::fprintf(stderr, "restore failed: %s\n", qPrintable(error));
+            return 1;
+        }
+        CloseDatabase();
+        return 3;
     }
     const QList<QDate> days = {QDate(2009, 3, 1), QDate(2009, 3, 2)};
     const bool measure = qstrcmp(argv[2], "measure") == 0;

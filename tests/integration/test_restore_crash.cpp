@@ -15,10 +15,10 @@
 #include <memory>
 
 namespace {
-constexpr int kKills = 200;
-// Where a kill lands depends on how the machine is loaded: more kills are made, up to this many, until
-// both a kill while staging and one while swapping were seen.
-constexpr int kMaxKills = 1000;
+// Kills at random moments, on top of one kill at every named step: they land inside a step (a copy cut
+// short, a journal half-written). The seed is printed; QUILLON_RESTORE_SEED replays one.
+constexpr int kRandomKills = 64;
+constexpr int kLanes = 8;
 const QDate kDayA(2009, 3, 1);
 const QDate kDayB(2009, 3, 2);
 
@@ -124,39 +124,135 @@ void CheckLane(const QString& what) {
 }
 } // namespace
 
-class TestRestoreCrash : public QObject {
-    Q_OBJECT
-
-private Q_SLOTS:
-    void killedRestoreLeavesOldOrRestoredDataWhole() {
-        TestServices services;
-        LaneFolder lane;
-        ServiceGuard<IProgramFolder> laneGuard(&lane);
-        // Several program folders side by side, each with its own helper, so many kills fit in little time.
-        constexpr int kLanes = 8;
-        QList<std::shared_ptr<QTemporaryDir>> folders;
+// Program folders side by side, each restored by its own helper, so many kills fit in little time.
+class Lanes {
+public:
+    Lanes() {
         for (int i = 0; i < kLanes; ++i) {
             // A kill cannot lose what the kernel already holds, so syncing to disk proves nothing here: in
-            // memory (tmpfs) a restore takes milliseconds and many kills fit in little time.
-            folders.append(
+            // memory (tmpfs) a restore takes milliseconds.
+            folders_.append(
                 QFileInfo(QStringLiteral("/dev/shm")).isWritable()
                     ? std::make_shared<QTemporaryDir>(QStringLiteral("/dev/shm/quillon-restore-XXXXXX"))
                     : std::make_shared<QTemporaryDir>());
-            QVERIFY(folders.last()->isValid());
-            lane.path = folders.last()->path();
+            QVERIFY(folders_.last()->isValid());
+            lane_.path = folders_.last()->path();
             PrepareLane();
             if (QTest::currentTestFailed())
                 return;
         }
+    }
+    QString Path(int i) const { return folders_[i]->path(); }
+    // Makes lane `i` the program folder of this process.
+    void Enter(int i) { lane_.path = Path(i); }
+
+private:
+    LaneFolder lane_;
+    ServiceGuard<IProgramFolder> guard_{&lane_};
+    QList<std::shared_ptr<QTemporaryDir>> folders_;
+};
+
+struct Phases {
+    int staging = 0;
+    int swapping = 0;
+
+    // Counts the phase a kill left behind: staged files alone, or the journal.
+    void Count() {
+        const QStringList left = Leftovers();
+        if (left.contains(QStringLiteral(".restore-journal")))
+            ++swapping;
+        else if (!left.isEmpty())
+            ++staging;
+    }
+};
+
+QString Marker() {
+    QString problem;
+    return CheckDatabaseFile(&problem);
+}
+} // namespace
+
+class TestRestoreCrash : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void killedAtEachStepLeavesOldOrRestoredDataWhole() {
+        TestServices services;
+        Lanes lanes;
+        if (QTest::currentTestFailed())
+            return;
+        struct Kill {
+            RestoreStep step;
+            QString before;
+        };
+        // Every step, restoring A over B and B over A.
+        QList<Kill> kills;
+        for (int step = 0; step < kRestoreStepCount; ++step) {
+            kills.append({RestoreStep(step), QStringLiteral("B")});
+            kills.append({RestoreStep(step), QStringLiteral("A")});
+        }
+        Phases phases;
+        for (qsizetype first = 0; first < kills.size(); first += kLanes) {
+            QList<std::shared_ptr<QProcess>> helpers;
+            for (qsizetype i = first; i < std::min(first + kLanes, kills.size()); ++i) {
+                const int lane = int(i - first);
+                lanes.Enter(lane);
+                if (Marker() != kills[i].before) {
+                    QString error;
+                    QVERIFY2(OpenDatabase(&error), qPrintable(error));
+                    QVERIFY(MarkEverything(kills[i].before));
+                    CloseDatabase();
+                }
+                const QDate day = kills[i].before == QLatin1String("B") ? kDayA : kDayB;
+                helpers.append(std::make_shared<QProcess>());
+                helpers.last()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                helpers.last()->start(QStringLiteral(RESTORE_HELPER),
+                                      {lanes.Path(lane), QStringLiteral("step"),
+                                       QString::fromLatin1(RestoreStepName(kills[i].step)),
+                                       day.toString(Qt::ISODate)});
+            }
+            for (qsizetype i = first; i < first + helpers.size(); ++i) {
+                const int lane = int(i - first);
+                const Kill& kill = kills[i];
+                const QString what = QStringLiteral("killed at %1 restoring over %2")
+                                         .arg(QString::fromLatin1(RestoreStepName(kill.step)), kill.before);
+                QVERIFY(helpers[lane]->waitForFinished(60000));
+                QVERIFY2(helpers[lane]->exitStatus() == QProcess::CrashExit,
+                         qPrintable(what + QStringLiteral(": the helper was not killed")));
+                lanes.Enter(lane);
+                const bool decided = kill.step >= RestoreStep::JournalWritten;
+                const bool journal = decided && kill.step < RestoreStep::JournalRemoved;
+                QVERIFY2(Leftovers().contains(QStringLiteral(".restore-journal")) == journal,
+                         qPrintable(what));
+                phases.Count();
+                CheckLane(what);
+                if (QTest::currentTestFailed())
+                    return;
+                const QString restored =
+                    kill.before == QLatin1String("B") ? QStringLiteral("A") : QStringLiteral("B");
+                QCOMPARE(Marker(), decided ? restored : kill.before);
+            }
+        }
+        qInfo("%lld kills at named steps: %d while staging, %d while swapping",
+              static_cast<long long>(kills.size()), phases.staging, phases.swapping);
+        QVERIFY(phases.staging > 0);
+        QVERIFY(phases.swapping > 0);
+    }
+
+    void killedAtRandomMomentsLeavesDataWhole() {
+        TestServices services;
+        Lanes lanes;
+        if (QTest::currentTestFailed())
+            return;
 
         // How long one restore takes while every lane restores at once.
         qint64 restoreMicros = 0;
         {
             QList<std::shared_ptr<QProcess>> helpers;
-            for (const auto& folder : folders) {
+            for (int i = 0; i < kLanes; ++i) {
                 helpers.append(std::make_shared<QProcess>());
                 helpers.last()->start(QStringLiteral(RESTORE_HELPER),
-                                      {folder->path(), QStringLiteral("measure")});
+                                      {lanes.Path(i), QStringLiteral("measure")});
             }
             for (const auto& helper : helpers) {
                 QVERIFY(helper->waitForFinished(60000));
@@ -166,42 +262,42 @@ private Q_SLOTS:
             restoreMicros /= kLanes;
         }
         QVERIFY(restoreMicros > 0);
-        qInfo("one restore takes %lld us", restoreMicros);
 
-        int duringSwap = 0;
-        int duringStaging = 0;
-        QRandomGenerator random(QRandomGenerator::global()->generate());
-        int kills = 0;
-        for (int round = 0; kills < kKills || ((duringSwap == 0 || duringStaging == 0) && kills < kMaxKills);
-             ++round, kills += kLanes) {
+        bool given = false;
+        const quint32 seed = qEnvironmentVariableIsSet("QUILLON_RESTORE_SEED")
+                                 ? quint32(qEnvironmentVariableIntValue("QUILLON_RESTORE_SEED", &given))
+                                 : QRandomGenerator::global()->generate();
+        qInfo("one restore takes %lld us; seed %u (QUILLON_RESTORE_SEED=%u replays it)", restoreMicros, seed,
+              seed);
+        QRandomGenerator random(seed);
+        Phases phases;
+        for (int round = 0; round * kLanes < kRandomKills; ++round) {
             QList<std::shared_ptr<QProcess>> helpers;
             QList<qint64> delays;
-            for (const auto& folder : folders) {
+            for (int i = 0; i < kLanes; ++i) {
                 // Anywhere from the start of the first restore to a little after its end.
                 delays.append(random.bounded(restoreMicros * 3 / 2));
                 helpers.append(std::make_shared<QProcess>());
                 helpers.last()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
                 helpers.last()->start(QStringLiteral(RESTORE_HELPER),
-                                      {folder->path(), QString::number(delays.last())});
+                                      {lanes.Path(i), QString::number(delays.last())});
             }
             for (int i = 0; i < kLanes; ++i) {
                 QVERIFY(helpers[i]->waitForFinished(60000));
                 QVERIFY2(helpers[i]->exitStatus() == QProcess::CrashExit,
                          "the helper ended before it was killed");
-                lane.path = folders[i]->path();
-                const QStringList left = Leftovers();
-                if (left.contains(QStringLiteral(".restore-journal")))
-                    ++duringSwap;
-                else if (!left.isEmpty())
-                    ++duringStaging;
-                CheckLane(QStringLiteral("kill %1 after %2 us").arg(round * kLanes + i).arg(delays[i]));
+                lanes.Enter(i);
+                phases.Count();
+                CheckLane(QStringLiteral("seed %1, kill %2 after %3 us")
+                              .arg(seed)
+                              .arg(round * kLanes + i)
+                              .arg(delays[i]));
                 if (QTest::currentTestFailed())
                     return;
             }
         }
-        qInfo("%d kills: %d while staging, %d while swapping", kills, duringStaging, duringSwap);
-        QVERIFY(duringSwap > 0);
-        QVERIFY(duringStaging > 0);
+        qInfo("%d kills at random: %d while staging, %d while swapping", kRandomKills, phases.staging,
+              phases.swapping);
     }
 };
 

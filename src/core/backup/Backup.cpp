@@ -44,6 +44,13 @@ const QString kStagePrefix = QStringLiteral(".restore-");
 // The journal's word for "this file is removed": the backup had no such file.
 const QString kRemoveMark = QStringLiteral("-");
 
+RestoreStepHook restoreStepHook = nullptr;
+
+void Passed(RestoreStep step) {
+    if (restoreStepHook)
+        restoreStepHook(step);
+}
+
 QString Native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
@@ -451,10 +458,14 @@ bool ApplyJournal(const QList<StagedFile>& entries, QString* error) {
                 return false;
         }
         SyncFolderOf(entry.target);
+        Passed(entry.target == DatabasePath()   ? RestoreStep::PlacedDatabase
+               : entry.target == NoteFilePath() ? RestoreStep::PlacedNote
+                                                : RestoreStep::PlacedIni);
     }
     if (!RemoveIfThere(JournalPath(), error))
         return false;
     SyncFolderOf(JournalPath());
+    Passed(RestoreStep::JournalRemoved);
     return true;
 }
 
@@ -877,16 +888,22 @@ static bool RestoreSet(const QString& tag, QString* error) {
         !CopyOrRemove(IniFilePath(), IniCopy(folder, kept), error) ||
         !CopyDatabase(DatabaseCopy(folder, kept), error))
         return false;
+    Passed(RestoreStep::KeptPresentFiles);
 
     // 2. The restored files, whole and on disk beside their targets, so that each swap is one rename.
-    const QList<std::pair<QString, QString>> files = {
-        {backup, DatabasePath()},
-        {NoteCopy(folder, tag), NoteFilePath()},
-        {IniCopy(folder, tag), IniFilePath()},
+    struct Swap {
+        QString from;
+        QString to;
+        RestoreStep staged;
+    };
+    const QList<Swap> files = {
+        {backup, DatabasePath(), RestoreStep::StagedDatabase},
+        {NoteCopy(folder, tag), NoteFilePath(), RestoreStep::StagedNote},
+        {IniCopy(folder, tag), IniFilePath(), RestoreStep::StagedIni},
     };
     QList<StagedFile> entries;
     QString journal;
-    for (const auto& [from, to] : files) {
+    for (const auto& [from, to, staged] : files) {
         StagedFile entry{kRemoveMark, to};
         if (QFileInfo::exists(from)) {
             entry.staged =
@@ -898,6 +915,7 @@ static bool RestoreSet(const QString& tag, QString* error) {
         }
         entries.append(entry);
         journal += entry.staged + QLatin1Char('\t') + entry.target + QLatin1Char('\n');
+        Passed(staged);
     }
 
     // 3. From the moment the journal is on disk the restore is decided: a crash is finished at start-up.
@@ -906,9 +924,11 @@ static bool RestoreSet(const QString& tag, QString* error) {
         return false;
     }
     SyncFolderOf(JournalPath());
+    Passed(RestoreStep::JournalWritten);
 
     // 4. The swap, with nothing holding the old database open.
     CloseDatabase();
+    Passed(RestoreStep::DatabaseClosed);
     QString reason;
     const bool swapped = ApplyJournal(entries, &reason);
     if (!swapped)
@@ -924,6 +944,7 @@ static bool RestoreSet(const QString& tag, QString* error) {
         SetError(error, reason);
         return false;
     }
+    Passed(RestoreStep::Reopened);
     return true;
 }
 
@@ -983,6 +1004,38 @@ bool UndoLastRestore(QString* error) {
         return false;
     }
     return RestoreSet(kept->first, error);
+}
+
+const char* RestoreStepName(RestoreStep step) {
+    switch (step) {
+    case RestoreStep::KeptPresentFiles:
+        return "kept-present-files";
+    case RestoreStep::StagedDatabase:
+        return "staged-database";
+    case RestoreStep::StagedNote:
+        return "staged-note";
+    case RestoreStep::StagedIni:
+        return "staged-ini";
+    case RestoreStep::JournalWritten:
+        return "journal-written";
+    case RestoreStep::DatabaseClosed:
+        return "database-closed";
+    case RestoreStep::PlacedDatabase:
+        return "placed-database";
+    case RestoreStep::PlacedNote:
+        return "placed-note";
+    case RestoreStep::PlacedIni:
+        return "placed-ini";
+    case RestoreStep::JournalRemoved:
+        return "journal-removed";
+    case RestoreStep::Reopened:
+        return "reopened";
+    }
+    return "";
+}
+
+void SetRestoreStepHook(RestoreStepHook hook) {
+    restoreStepHook = hook;
 }
 
 bool FinishInterruptedRestore(QString* error) {

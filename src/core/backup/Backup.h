@@ -97,6 +97,29 @@ std::optional<BackupInfo> LastRestoreKept();
 // one, crash-safe), keeping in turn what it replaces, so an undo can itself be undone.
 bool UndoLastRestore(QString* error = nullptr);
 
+// The steps of RestoreBackup in their order. A crash before JournalWritten leaves the present files; a crash
+// from it on leaves what FinishInterruptedRestore turns into the restored ones.
+enum class RestoreStep {
+    KeptPresentFiles,
+    StagedDatabase,
+    StagedNote,
+    StagedIni,
+    JournalWritten,
+    DatabaseClosed,
+    PlacedDatabase,
+    PlacedNote,
+    PlacedIni,
+    JournalRemoved,
+    Reopened,
+};
+inline constexpr int kRestoreStepCount = static_cast<int>(RestoreStep::Reopened) + 1;
+const char* RestoreStepName(RestoreStep step);
+
+// For the crash test only: called as a restore passes each step, so that it can stop the process exactly
+// there. The program never sets it.
+using RestoreStepHook = void (*)(RestoreStep step);
+void SetRestoreStepHook(RestoreStepHook hook);
+
 // Carries out a restore that a crash interrupted after its journal was written, and removes the staged
 // files of one interrupted before it. Runs before the database is opened. True when nothing was left
 // to do or everything was finished.
