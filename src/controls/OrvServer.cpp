@@ -255,7 +255,7 @@ QString UnescapedKey(const QByteArray& raw) {
 }
 
 QByteArray EscapedValue(const QString& value) {
-    const QByteArray bytes = value.toUtf8();
+    QByteArray bytes = value.toUtf8();
     bool plain = !bytes.isEmpty() && bytes.trimmed() == bytes;
     for (const char c : bytes)
         plain = plain && c != '"' && c != '\\' && c != ';' && c != ',' && c != '=' && c != '#' &&

@@ -181,7 +181,7 @@ bool PulseSoundPlayer::PlayPcm(const PcmSound& sound) {
     return output_.Play(sound, std::stop_token());
 }
 
-void PulseSoundPlayer::Run(std::stop_token quit) {
+void PulseSoundPlayer::Run(const std::stop_token& quit) {
     std::unique_lock<std::mutex> lock(mutex_);
     while (wake_.wait(lock, quit, [this] { return pending_.has_value(); }) && !quit.stop_requested()) {
         const Request request = std::move(*pending_);
@@ -232,7 +232,7 @@ std::optional<PcmSound> PulseSoundPlayer::Decode(const QString& path) {
 QString PulseSoundPlayer::DefaultSoundPath() {
     for (const QString& name : {QStringLiteral("sounds/freedesktop/stereo/bell.oga"),
                                 QStringLiteral("sounds/freedesktop/stereo/bell.wav")}) {
-        const QString found = QStandardPaths::locate(QStandardPaths::GenericDataLocation, name);
+        QString found = QStandardPaths::locate(QStandardPaths::GenericDataLocation, name);
         if (!found.isEmpty())
             return found;
     }

@@ -82,7 +82,7 @@ private:
         QString path;
         QString fallback;
     };
-    void Run(std::stop_token quit);
+    void Run(const std::stop_token& quit);
 
     std::unique_ptr<ISoundOutput> ownOutput_;
     ISoundOutput& output_;

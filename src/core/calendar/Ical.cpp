@@ -33,7 +33,7 @@ std::optional<QString> XPropertyValue(icalcomponent* component, const char* name
 }
 
 QString TakeIcalError() {
-    const QString text = IcalText(icalerror_strerror(icalerrno));
+    QString text = IcalText(icalerror_strerror(icalerrno));
     icalerror_clear_errno();
     return text;
 }

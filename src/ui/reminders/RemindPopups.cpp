@@ -202,7 +202,7 @@ void RemindPopup::closeEvent(QCloseEvent* event) {
         Service<INotifier>::Get().Withdraw(notification_);
     notification_ = 0;
     // Not QDialog's: it would route the close through reject(), which stays shut.
-    QWidget::closeEvent(event);
+    QWidget::closeEvent(event); // NOLINT(bugprone-parent-virtual-call)
 }
 
 void RemindPopup::showEvent(QShowEvent* event) {
