@@ -122,7 +122,6 @@ void CheckLane(const QString& what) {
     for (const QString& name : QDir(BackupFolder()).entryList({QStringLiteral("*before-restore*")}))
         QFile::remove(BackupFolder() + QLatin1Char('/') + name);
 }
-} // namespace
 
 // Program folders side by side, each restored by its own helper, so many kills fit in little time.
 class Lanes {
