@@ -1,5 +1,6 @@
 #include "ClockChangeWatch.h"
 #include "CommandLine.h"
+#include "InstalledFiles.h"
 #include "QuitSignals.h"
 #include "RealServices.h"
 #include "SingleInstance.h"
@@ -88,6 +89,10 @@ int main(int argc, char* argv[]) {
     InstallQuitSignals(QuitApp);
     // The session manager may end the event loop itself; the windows still save what they hold.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { QuitApp(); });
+
+    // An installed program uses the library installed beside it; the check below says what went wrong.
+    if (QString error; !PointAtInstalledFiles(QCoreApplication::applicationFilePath(), &error))
+        qWarning("%s", qPrintable(error));
 
     // Every dialog's buttons come from the OrvButton library: without it registered, say so and stop.
     if (!ControlHost::CheckControlsAtStartup())
