@@ -148,7 +148,7 @@ void PulseSoundPlayer::PlaySoundFile(const QString& path) {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (!worker_.joinable()) {
             try {
-                worker_ = std::jthread([this](std::stop_token quit) { Run(std::move(quit)); });
+                worker_ = std::jthread([this](const std::stop_token& quit) { Run(quit); });
             } catch (const std::system_error& failure) {
                 // No thread to be had: the reminder goes on without its sound.
                 qCWarning(lcPlatform) << "No thread for the sound player:" << failure.what();

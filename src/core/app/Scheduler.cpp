@@ -93,12 +93,13 @@ void StartNewDay(const QDate& day) {
 } // namespace
 
 qint64 WallMinute(const QDate& day, const QTime& time) {
-    return day.toJulianDay() * 24 * 60 + time.hour() * 60 + time.minute();
+    return day.toJulianDay() * 24 * 60 + qint64{time.hour()} * 60 + time.minute();
 }
 
 void FireLate(const cReminds& list, qint64 since, qint64 until, const QDate& today) {
     const qint64 todayStarts = WallMinute(today, QTime(0, 0));
-    const cReminds snapshot = list;
+    // A snapshot, as CheckReminds takes one: firing may change the list.
+    const cReminds snapshot = list; // NOLINT(performance-unnecessary-copy-initialization)
     for (const cRemindRef& remind : snapshot) {
         if (IsStartupRemind(remind->RemindType) || remind->IsNowShow != 0 || remind->IsDoRemind != 0 ||
             !remind->RemindTime.HasTime())
@@ -157,7 +158,8 @@ QDateTime NextSchedulerWake(const QDateTime& now) {
     };
     consider(QDateTime(now.date().addDays(1), QTime(0, 0)));
     if (gBeepTime == 1) {
-        const QDateTime nextHour = QDateTime(now.date(), QTime(now.time().hour(), 0)).addSecs(60 * 60);
+        const QDateTime nextHour =
+            QDateTime(now.date(), QTime(now.time().hour(), 0)).addSecs(qint64{60} * 60);
         const int hour = nextHour.time().hour();
         if (hour >= gBeepStartTime && hour <= gBeepEndTime)
             consider(nextHour);
@@ -195,7 +197,7 @@ void HourChime(const QDateTime& now) {
 void CheckReminds(const cReminds& list) {
     // A snapshot of the list (the records themselves are shared): whatever a pop-up or an action does to
     // the list while the scan runs, the scan walks the records it started with.
-    const cReminds snapshot = list;
+    const cReminds snapshot = list; // NOLINT(performance-unnecessary-copy-initialization)
     const QDate day = TodayRemindsDay().isValid() ? TodayRemindsDay() : Now().date();
     for (const cRemindRef& remind : snapshot) {
         if (IsStartupRemind(remind->RemindType))

@@ -36,7 +36,7 @@ void OnRemindTimer();
 
 // The longest the tick sleeps: a clock set forward, or a machine woken from sleep (the timer's clock stood
 // still meanwhile), is noticed within this.
-inline constexpr qint64 kMaxSchedulerSleepMs = 60 * 1000;
+inline constexpr qint64 kMaxSchedulerSleepMs = qint64{60} * 1000;
 
 // The moment the tick next has work, never before `now`: the start of the minute the next reminder of
 // gReminds (or its snooze) is due, `now` itself when one is due in the present minute and not yet shown, the
