@@ -1,7 +1,7 @@
 #pragma once
 
 #include "calendar/CalendarRows.h"
-#include "settings/Holidays.h"
+#include "calendar/Holidays.h"
 
 #include <QByteArray>
 #include <QDate>

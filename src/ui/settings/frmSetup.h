@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/Holidays.h"
+#include "calendar/Holidays.h"
 #include "widgets/ChildWindow.h"
 
 #include <QDialog>

@@ -1,9 +1,9 @@
 #include "Fakes.h"
 #include "TestData.h"
 
+#include "calendar/Holidays.h"
 #include "contacts/Person.h"
 #include "reminders/clsRemind.h"
-#include "settings/Holidays.h"
 #include "store/AutoRecord.h"
 #include "store/Database.h"
 #include "store/Schema.h"

@@ -6,10 +6,10 @@
 
 #include "app/Scheduler.h"
 #include "app/mdMain.h"
+#include "calendar/Holidays.h"
 #include "calendar/OfficialDays.h"
 #include "mainwindow/Notes.h"
 #include "mainwindow/frmMain.h"
-#include "settings/Holidays.h"
 #include "settings/Password.h"
 #include "settings/frmSetup.h"
 #include "store/Database.h"

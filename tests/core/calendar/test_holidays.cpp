@@ -1,10 +1,10 @@
 #include "Fakes.h"
 
+#include "calendar/Holidays.h"
 #include "reminders/RemindUi.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/cReminds.h"
 #include "services/ProgramFolder.h"
-#include "settings/Holidays.h"
 #include "store/Database.h"
 #include "store/Schema.h"
 

@@ -1,4 +1,4 @@
-#include "settings/Holidays.h"
+#include "calendar/Holidays.h"
 
 #include "calendar/ChineseCalendar.h"
 #include "calendar/SolarTerms.h"
