@@ -4,7 +4,8 @@
 # out ("../ui/..."), an absolute path, or through Qt's shared include root (<QtWidgets/QWidget>). So: no
 # include climbs or starts at /, every quoted include names a file of its own layer or of one below, and a
 # Qt header named by its module is of a module the layer links. Also: a file name appears in one layer
-# only, so that an include always names one file, and today's list has one writer.
+# only, so that an include always names one file, today's list has one writer, and no folders include each
+# other round a loop.
 # Usage: check_layering.sh <src folder> [<Qt's include root, the folder of QtCore/>]
 set -uo pipefail
 src=${1:?source folder}
@@ -49,6 +50,31 @@ for layer in "${!below[@]}"; do
   done | shown)
   report "src/$layer may include only its own files and those of: ${below[$layer]}" "$hits"
 done
+
+# Folders point one way too: the graph of "a file of folder A includes a header of folder B" (B in A's
+# layer or one below) has no loop. tsort names the folders of the first loop it finds.
+# Two arrows still close loops through calendar/, whose date rules (ChineseCalendar, OfficialDays) lie in the
+# same folder as the iCalendar export that uses the reminders and the store: they are left out here, by
+# name, until those rules move to a folder of their own below reminders/ and store/. No other may join them.
+known_back_edges='^core/(reminders|store) core/calendar$'
+edges=$(for layer in "${!below[@]}"; do
+  includes "$layer" '"' | while IFS=: read -r file line inc; do
+    [[ $inc == */* ]] || continue
+    for root in ${below[$layer]}; do
+      if [ -e "$src/$root/$inc" ]; then
+        # A file's folder: its layer and the first folder below it, or the layer for a file at its root.
+        rest=${file#"$src/$layer"/}
+        from=$layer
+        [[ $rest == */* ]] && from=$layer/${rest%%/*}
+        to=$root/${inc%%/*}
+        [ "$from" != "$to" ] && echo "$from $to"
+        break
+      fi
+    done
+  done
+done | sort -u | grep -Ev "$known_back_edges")
+report "Folders must not include each other, directly or round a loop:" \
+  "$(echo "$edges" | tsort 2>&1 >/dev/null | sed -n 's/^tsort: \([^:]*\)$/\1/p' | sed 's/^[^ ]*: //')"
 
 # Qt's modules by layer: core links Core and Sql, platform no Widgets. A Qt header named by its module
 # (<QtGui/QColor>) is checked by that name; one named by its class (<QColor>), when Qt's root is given, by
