@@ -1,7 +1,7 @@
 // Draws the pictures of the reminder pop-ups and the main window's help picture into resources/. Run once
 // when they change:
-//   g++ -std=c++20 -fPIC tools/make_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make_pictures
-//   QT_QPA_PLATFORM=offscreen /tmp/make_pictures resources
+//   cmake --build --preset asan --target make_pictures
+//   QT_QPA_PLATFORM=offscreen build/asan/tools/make_pictures resources
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
