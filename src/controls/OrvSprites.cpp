@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace OrvSprites {
 
@@ -13,7 +14,7 @@ namespace {
 
 QRgb Mix(QColor a, QColor b, double t) {
     t = std::clamp(t, 0.0, 1.0);
-    auto channel = [t](int x, int y) { return static_cast<int>(x + (y - x) * t + 0.5); };
+    auto channel = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
     return qRgb(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue()));
 }
 

@@ -5,7 +5,7 @@
 // The styled command button, created by the program identifier "OrvButton.xpcmdbutton". It draws one
 // cell of its sprite as nine pieces (3-pixel corners unscaled, edges and centre stretched) and shows the
 // caption centred above it.
-class ORVBUTTON_EXPORT xpcmdbutton : public OrvControl {
+class ORVBUTTON_EXPORT xpcmdbutton final : public OrvControl {
     Q_OBJECT
     Q_PROPERTY(State_b State READ State WRITE SetState)
     Q_CLASSINFO("Description State", "Returns/sets the state of the command button when mouse_out.")

@@ -382,7 +382,7 @@ void SingleInstance::Serve(InstanceConnection* connection) {
     }
 }
 
-void SingleInstance::RunJob(QPointer<InstanceConnection> connection, const QStringList& arguments) {
+void SingleInstance::RunJob(const QPointer<InstanceConnection>& connection, const QStringList& arguments) {
     if (!connection) // the later start gave up waiting
         return;
     qCInfo(lcInstance) << "doing the job a later start handed over";

@@ -64,7 +64,7 @@ private:
     void Accept();
     void Serve(InstanceConnection* connection);
     void ShowRequested();
-    void RunJob(QPointer<InstanceConnection> connection, const QStringList& arguments);
+    void RunJob(const QPointer<InstanceConnection>& connection, const QStringList& arguments);
     void StopListening();
 
     bool AskFirstToShow();

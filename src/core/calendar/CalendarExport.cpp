@@ -616,7 +616,7 @@ std::optional<ExportResult> ExportCalendarFile(const QString& path, QString* err
     const QString name = path == QLatin1String("-") ? QStringLiteral("标准输出") : path;
     QString reason;
     QByteArray bytes;
-    const std::optional<ExportResult> result = ExportCalendarBytes(&bytes, &reason, holidays);
+    std::optional<ExportResult> result = ExportCalendarBytes(&bytes, &reason, holidays);
     if (!result) {
         SetError(error, QStringLiteral("无法导出日历到“%1”：读取数据库失败（%2）。").arg(name, reason));
         return std::nullopt;

@@ -189,7 +189,7 @@ private:
 
     // The UID of an entry; one made from what it says where it has none, so importing it again finds it.
     QString UidOf(icalcomponent* c) const {
-        const QString uid = IcalText(icalcomponent_get_uid(c));
+        QString uid = IcalText(icalcomponent_get_uid(c));
         if (!uid.isEmpty())
             return uid;
         QCryptographicHash hash(QCryptographicHash::Sha1);

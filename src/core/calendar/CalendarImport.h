@@ -11,7 +11,7 @@
 #include <optional>
 
 // The most a calendar file may hold: ten thousand events take a few megabytes.
-inline constexpr qint64 kMaxCalendarBytes = 32 * 1024 * 1024;
+inline constexpr qint64 kMaxCalendarBytes = qint64{32} * 1024 * 1024;
 // The most rows one series becomes, as many as the reminder editor makes.
 inline constexpr int kMaxSeriesRows = 500;
 

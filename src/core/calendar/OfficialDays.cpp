@@ -93,7 +93,7 @@ bool ReadDayList(const QJsonObject& root, QList<OfficialDay>* days, QString* err
     const QJsonValue year = root.value(QStringLiteral("year"));
     QSet<QDate> seen;
     int index = 0;
-    for (const QJsonValue& entry : list.toArray()) {
+    for (const auto& entry : list.toArray()) {
         ++index;
         const QJsonObject item = entry.toObject();
         const QJsonValue date = item.value(QStringLiteral("date"));
@@ -239,7 +239,7 @@ std::optional<QList<int>> ImportOfficialDays(const QString& path, QString* error
         return std::nullopt;
     }
     // A holiday file is a few kilobytes a year; anything far larger is not one.
-    constexpr qint64 kLargest = 16 * 1024 * 1024;
+    constexpr qint64 kLargest = qint64{16} * 1024 * 1024;
     if (file.size() > kLargest) {
         SetError(error, QStringLiteral("“%1”太大，不是节假日数据文件。").arg(path));
         return std::nullopt;

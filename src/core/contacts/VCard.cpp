@@ -541,7 +541,7 @@ private:
 };
 
 // Parsing reports every so many bytes, and takes the import from 10 % to 50 %.
-constexpr qsizetype kReportEveryBytes = 256 * 1024;
+constexpr qsizetype kReportEveryBytes = qsizetype{256} * 1024;
 constexpr int kReadDone = 100;
 constexpr int kParseDone = 500;
 } // namespace

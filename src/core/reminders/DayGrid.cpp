@@ -57,7 +57,7 @@ QList<Placed> PlaceDay(const cReminds& reminds) {
 }
 
 QList<QDate> MonthDays(const QDate& anyDayOfMonth) {
-    QList<QDate> days(kWeeks * 7);
+    QList<QDate> days(qsizetype{kWeeks} * 7);
     const QDate first(anyDayOfMonth.year(), anyDayOfMonth.month(), 1);
     const int start = first.dayOfWeek() % 7; // Qt counts Monday 1 to Sunday 7; the grid starts on Sunday
     for (int day = 0; day < first.daysInMonth(); ++day)

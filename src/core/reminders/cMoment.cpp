@@ -135,5 +135,5 @@ qint64 cMoment::Minutes() const {
         return std::numeric_limits<qint64>::min();
     const QDate day = day_.isValid() ? day_ : kZeroDay;
     const QTime time = Time();
-    return day.toJulianDay() * 1440 + time.hour() * 60 + time.minute();
+    return day.toJulianDay() * 1440 + qint64{time.hour()} * 60 + time.minute();
 }

@@ -31,7 +31,7 @@ QUrl WorkTargetUrl(const QString& workText) {
     // A scheme of two or more letters followed by ":" ("http:", "https:", "file:", "ftp:").
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
     if (scheme.match(text).hasMatch()) {
-        const QUrl url(text, QUrl::TolerantMode);
+        QUrl url(text, QUrl::TolerantMode);
         if (url.isValid())
             return url;
     }
@@ -39,7 +39,7 @@ QUrl WorkTargetUrl(const QString& workText) {
     if (QDir::isAbsolutePath(path))
         return QUrl::fromLocalFile(QDir::cleanPath(path));
     if (workText.left(4) == QLatin1String("Http")) {
-        const QUrl url = QUrl::fromUserInput(text);
+        QUrl url = QUrl::fromUserInput(text);
         if (url.isValid())
             return url;
     }

@@ -30,8 +30,8 @@ bool SplitHash(const QString& stored, QByteArray* salt, QByteArray* digest) {
         return false;
     const QStringView saltHex = rest.left(separator);
     const QStringView digestHex = rest.mid(separator + 1);
-    if (saltHex.size() < 2 * kSaltBytes || saltHex.size() % 2 != 0 || digestHex.size() != 2 * kDigestBytes ||
-        !IsLowerHex(saltHex) || !IsLowerHex(digestHex))
+    if (saltHex.size() < qsizetype{2} * kSaltBytes || saltHex.size() % 2 != 0 ||
+        digestHex.size() != qsizetype{2} * kDigestBytes || !IsLowerHex(saltHex) || !IsLowerHex(digestHex))
         return false;
     *salt = QByteArray::fromHex(saltHex.toLatin1());
     *digest = QByteArray::fromHex(digestHex.toLatin1());

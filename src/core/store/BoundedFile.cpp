@@ -39,8 +39,8 @@ QString KindOf(mode_t mode) {
 }
 
 QString SizeText(qint64 bytes) {
-    if (bytes % (1024 * 1024) == 0)
-        return QStringLiteral("%1 MB").arg(bytes / (1024 * 1024));
+    if (bytes % (qint64{1024} * 1024) == 0)
+        return QStringLiteral("%1 MB").arg(bytes / (qint64{1024} * 1024));
     return QStringLiteral("%1 字节").arg(bytes);
 }
 

@@ -34,7 +34,7 @@ DialogKeys::DialogKeys(QWidget* dialog, std::function<void()> confirm, std::func
 }
 
 void DialogKeys::OnEnter(QWidget* box, std::function<void()> action) {
-    ownEnter_.insert(box, std::move(action));
+    ownEnter_.emplace(box, std::move(action));
     // A box deleted before the dialog must not be matched by a later widget at the same address.
     connect(box, &QObject::destroyed, this, [this, box] { ownEnter_.remove(box); });
 }

@@ -2,7 +2,7 @@
 
 QPointer<QProgressDialog> MakeImportProgress(QWidget* parent, const QString& title, const QString& label,
                                              int minimumDurationMs) {
-    const QPointer<QProgressDialog> progress = new QProgressDialog(parent);
+    QPointer<QProgressDialog> progress = new QProgressDialog(parent);
     progress->setObjectName(QStringLiteral("dlgImportProgress"));
     progress->setWindowTitle(title);
     progress->setLabelText(label);
