@@ -323,19 +323,23 @@ private Q_SLOTS:
             PulseSoundPlayer speakerPlayer(100);
             played = speakerPlayer.PlayPcm(tone);
 
-            // A file: the worker would wait for ten minutes; stopping ends the wait at once.
-            PulseOutput patient(600000);
-            RecordingOutput recording(patient);
-            PulseSoundPlayer player(recording);
-            player.PlaySoundFile(file);
-            recording.WaitForStart();
-            player.StopSound();
-            stopped = recording.WaitFor(2);
-            // And quitting while the worker waits for the server: the player's end stops it and joins it.
-            player.PlaySoundFile(file);
-            recording.WaitForStart(2);
+            {
+                // A file: the worker would wait for ten minutes; stopping ends the wait at once.
+                PulseOutput patient(600000);
+                RecordingOutput recording(patient);
+                PulseSoundPlayer player(recording);
+                player.PlaySoundFile(file);
+                recording.WaitForStart();
+                player.StopSound();
+                stopped = recording.WaitFor(2);
+                // And quitting while the worker waits for the server: the player's end stops it and joins
+                // it.
+                player.PlaySoundFile(file);
+                recording.WaitForStart(2);
+            }
 
-            // No server there at all: refused.
+            // No server there at all: refused. The environment changes only once the worker has been joined,
+            // as it reads PULSE_SERVER while it connects.
             qputenv("PULSE_SERVER", "unix:" + path + "-missing");
             playedNowhere = speakerPlayer.PlayPcm(tone);
         }
