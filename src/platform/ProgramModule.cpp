@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 QString ProgramModulePath(const QString& folder, const QString& fileName) {
-    const QString beside = QDir(folder).filePath(fileName);
+    QString beside = QDir(folder).filePath(fileName);
     if (QFileInfo::exists(beside))
         return beside;
     const QString installed =

@@ -150,7 +150,7 @@ public:
         if (fd_ < 0)
             return false;
         // A blocking connect waits for room in a full queue as long as the send timeout.
-        const timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+        const timeval timeout{timeoutMs / 1000, static_cast<suseconds_t>(timeoutMs % 1000) * 1000};
         ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
         int connected = -1;
         do
