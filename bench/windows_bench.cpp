@@ -1,15 +1,15 @@
 // The contact list and the schedule grid at scale, drawn offscreen: what a user waits for after a click.
 #include "BenchEnv.h"
 
-#include "calendar/OfficialDays.h"
+#include "calendar/DayGrid.h"
 #include "contacts/Person.h"
 #include "contacts/Tags.h"
 #include "contacts/frmNetworkingList.h"
-#include "reminders/DayGrid.h"
 #include "reminders/MonthCellDelegate.h"
 #include "reminders/clsRemind.h"
 #include "reminders/frmDayView.h"
 #include "store/Database.h"
+#include "store/OfficialDays.h"
 
 #include <QApplication>
 #include <QTabWidget>

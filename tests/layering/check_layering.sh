@@ -53,10 +53,6 @@ done
 
 # Folders point one way too: the graph of "a file of folder A includes a header of folder B" (B in A's
 # layer or one below) has no loop. tsort names the folders of the first loop it finds.
-# Two arrows still close loops through calendar/, whose date rules (ChineseCalendar, OfficialDays) lie in the
-# same folder as the iCalendar export that uses the reminders and the store: they are left out here, by
-# name, until those rules move to a folder of their own below reminders/ and store/. No other may join them.
-known_back_edges='^core/(reminders|store) core/calendar$'
 edges=$(for layer in "${!below[@]}"; do
   includes "$layer" '"' | while IFS=: read -r file line inc; do
     [[ $inc == */* ]] || continue
@@ -72,7 +68,7 @@ edges=$(for layer in "${!below[@]}"; do
       fi
     done
   done
-done | sort -u | grep -Ev "$known_back_edges")
+done | sort -u)
 report "Folders must not include each other, directly or round a loop:" \
   "$(echo "$edges" | tsort 2>&1 >/dev/null | sed -n 's/^tsort: \([^:]*\)$/\1/p' | sed 's/^[^ ]*: //')"
 

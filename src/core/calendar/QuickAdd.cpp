@@ -1,10 +1,10 @@
 #include "calendar/QuickAdd.h"
 
 #include "calendar/ChineseCalendar.h"
-#include "calendar/OfficialDays.h"
 #include "reminders/RemindCodes.h"
 #include "reminders/clsRemind.h"
 #include "services/ErrorOut.h"
+#include "store/OfficialDays.h"
 
 #include <QStringView>
 

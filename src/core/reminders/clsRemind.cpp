@@ -1,9 +1,10 @@
 #include "reminders/clsRemind.h"
 
-#include "calendar/OfficialDays.h"
 #include "reminders/RemindCodes.h"
+#include "reminders/SeriesDays.h"
 #include "services/ErrorOut.h"
 #include "store/Database.h"
+#include "store/OfficialDays.h"
 #include "store/Period.h"
 #include "store/Schema.h"
 #include "store/StoredText.h"

@@ -1,9 +1,9 @@
 #include "store/Schema.h"
 
-#include "calendar/OfficialDays.h"
 #include "services/ErrorOut.h"
 #include "store/Database.h"
 #include "store/HolidaySeed.h"
+#include "store/OfficialDays.h"
 
 #include <QSet>
 #include <QStringList>

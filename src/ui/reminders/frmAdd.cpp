@@ -1,9 +1,9 @@
 #include "reminders/frmAdd.h"
 
 #include "app/Scheduler.h"
-#include "calendar/OfficialDays.h"
 #include "reminders/RemindCodes.h"
 #include "reminders/RemindPopups.h"
+#include "reminders/SeriesDays.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "services/Clock.h"
@@ -11,6 +11,7 @@
 #include "services/MessageBox.h"
 #include "services/ProgramFolder.h"
 #include "store/AutoRecord.h"
+#include "store/OfficialDays.h"
 #include "store/Setup.h"
 #include "store/StoredText.h"
 #include "store/frmTypeEdit.h"

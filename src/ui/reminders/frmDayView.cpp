@@ -1,13 +1,13 @@
 #include "reminders/frmDayView.h"
 
-#include "calendar/OfficialDays.h"
-#include "reminders/DayGrid.h"
+#include "calendar/DayGrid.h"
 #include "reminders/MonthCellDelegate.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
 #include "reminders/frmAdd.h"
 #include "services/Clock.h"
 #include "services/MessageBox.h"
+#include "store/OfficialDays.h"
 #include "widgets/WindowHelpers.h"
 
 #include <QAction>

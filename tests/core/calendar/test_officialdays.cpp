@@ -1,11 +1,11 @@
 #include "Fakes.h"
 #include "TestData.h"
 
-#include "calendar/OfficialDays.h"
 #include "reminders/RemindCodes.h"
 #include "reminders/clsRemind.h"
 #include "services/ProgramFolder.h"
 #include "store/Database.h"
+#include "store/OfficialDays.h"
 #include "store/Schema.h"
 
 #include <QDir>

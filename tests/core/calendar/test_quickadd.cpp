@@ -1,10 +1,10 @@
 #include "app/Scheduler.h"
 #include "calendar/ChineseCalendar.h"
-#include "calendar/OfficialDays.h"
 #include "calendar/QuickAdd.h"
 #include "reminders/RemindCodes.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
+#include "store/OfficialDays.h"
 
 #include "Fakes.h"
 #include "FakesRemind.h"

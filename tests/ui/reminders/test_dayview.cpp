@@ -4,7 +4,6 @@
 #include "app/QtAppHost.h"
 
 #include "app/mdMain.h"
-#include "calendar/OfficialDays.h"
 #include "mainwindow/frmMain.h"
 #include "reminders/TodayReminds.h"
 #include "reminders/clsRemind.h"
@@ -12,6 +11,7 @@
 #include "reminders/frmDayView.h"
 #include "services/ProgramFolder.h"
 #include "store/Database.h"
+#include "store/OfficialDays.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -7,12 +7,12 @@
 #include "app/Scheduler.h"
 #include "app/mdMain.h"
 #include "calendar/Holidays.h"
-#include "calendar/OfficialDays.h"
 #include "mainwindow/Notes.h"
 #include "mainwindow/frmMain.h"
 #include "settings/Password.h"
 #include "settings/frmSetup.h"
 #include "store/Database.h"
+#include "store/OfficialDays.h"
 #include "store/Setup.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "reminders/DayGrid.h"
+#include "calendar/DayGrid.h"
 
 #include "calendar/ChineseCalendar.h"
-#include "calendar/OfficialDays.h"
+#include "store/OfficialDays.h"
 
 #include <QHash>
 

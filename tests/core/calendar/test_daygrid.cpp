@@ -1,4 +1,4 @@
-#include "reminders/DayGrid.h"
+#include "calendar/DayGrid.h"
 
 #include <QtTest>
 
