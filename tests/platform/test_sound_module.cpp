@@ -2,6 +2,7 @@
 // says clearly when the module is not there; where a module of the program is looked for. No test here makes
 // a sound.
 #include "LazySoundPlayer.h"
+#include "MappedObjects.h"
 #include "ProgramModule.h"
 
 #include <QDir>
@@ -9,21 +10,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-// Whether this process has a shared object whose file name starts with `name` mapped.
-bool Mapped(const QString& name) {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return false;
-    const QRegularExpression object(QStringLiteral("/%1[^/]*$").arg(QRegularExpression::escape(name)));
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        if (object.match(QString::fromLocal8Bit(line)).hasMatch())
-            return true;
-    }
-    return false;
-}
-} // namespace
 
 class TestSoundModule : public QObject {
     Q_OBJECT

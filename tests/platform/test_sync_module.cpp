@@ -1,6 +1,7 @@
 // The program's sync runner loads the network side from its module only when a sync, a discovery or a
 // password needs it, and fails each call with the reason when the module is not there. No request leaves
 // this machine.
+#include "MappedObjects.h"
 #include "dav/SyncAccount.h"
 
 #include <QFile>
@@ -9,19 +10,6 @@
 #include <QtTest>
 
 namespace {
-// Whether this process has a shared object whose file name starts with `name` mapped.
-bool Mapped(const QString& name) {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return false;
-    const QRegularExpression object(QStringLiteral("/%1[^/]*$").arg(QRegularExpression::escape(name)));
-    for (const QByteArray& line : maps.readAll().split('\n')) {
-        if (object.match(QString::fromLocal8Bit(line)).hasMatch())
-            return true;
-    }
-    return false;
-}
-
 SyncAccount Account(const QString& url) {
     SyncAccount account;
     account.url = QUrl(url);
