@@ -26,6 +26,10 @@ void MonthCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (!text.isEmpty()) {
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         const QRect inner = textRect.adjusted(margin, 0, -margin, 0);
+        if (cell.font != laidOutFont_) {
+            laidOut_.clear();
+            laidOutFont_ = cell.font;
+        }
         auto found = laidOut_.find(text);
         if (found == laidOut_.end() || found->textWidth() != inner.width()) {
             if (laidOut_.size() >= kMaxLaidOut)

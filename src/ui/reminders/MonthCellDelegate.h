@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
 #include <QStaticText>
 #include <QStyledItemDelegate>
@@ -19,4 +20,6 @@ public:
 private:
     // Six weeks of a few months' texts; cleared whole when it grows past that.
     mutable QHash<QString, QStaticText> laidOut_;
+    // The font they were laid out in: another (a changed desktop font or scale) lays them out anew.
+    mutable QFont laidOutFont_;
 };
