@@ -1,3 +1,5 @@
+#include "WaitForFile.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -24,18 +26,6 @@ bool Write(const QString& path, const QByteArray& bytes) {
            file.write(bytes) == bytes.size();
 }
 
-// Waits for a file the program makes during start-up; polling because the program is another process.
-bool WaitForFile(const QString& path, QProcess& process) {
-    QDeadlineTimer deadline(60000);
-    while (!deadline.hasExpired()) {
-        if (QFile::exists(path))
-            return true;
-        if (process.state() == QProcess::NotRunning)
-            return false;
-        QThread::msleep(20);
-    }
-    return false;
-}
 } // namespace
 
 class TestInstall : public QObject {

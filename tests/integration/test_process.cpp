@@ -1,3 +1,5 @@
+#include "WaitForFile.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -12,19 +14,6 @@
 #include <memory>
 
 namespace {
-// Waits for a file the program makes during start-up; polling because the program is another process.
-bool WaitForFile(const QString& path, QProcess& process) {
-    QDeadlineTimer deadline(60000);
-    while (!deadline.hasExpired()) {
-        if (QFile::exists(path))
-            return true;
-        if (process.state() == QProcess::NotRunning)
-            return false;
-        QThread::msleep(20);
-    }
-    return false;
-}
-
 // The environment of a program that lives in `home` only, drawn offscreen.
 QProcessEnvironment HomeEnvironment(const QString& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
