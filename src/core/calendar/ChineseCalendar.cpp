@@ -2,42 +2,26 @@
 
 #include "calendar/SolarTerms.h"
 
-#include <unicode/calendar.h>
-#include <unicode/timezone.h>
-
 #include <array>
-#include <cmath>
-#include <memory>
+#include <iterator>
 #include <mutex>
 
 namespace {
-constexpr double kMillisPerDay = 86400000.0;
-// ICU counts its years from 2637 BC.
-constexpr int kIcuYearOffset = 2637;
 constexpr int kFirstTableYear = kFirstLunarYear - 1;
 constexpr int kTableYears = kLastLunarYear - kFirstTableYear + 1;
 
-// Where ICU's new moons fall a few minutes on the wrong side of midnight in Beijing, the month begins a
-// day off. Found by comparing ICU 72 with the published month starts of 1900 to 2100 (tests/data/lunar).
-struct StartFix {
-    QDate icu;
-    QDate published;
-};
-const StartFix kStartFixes[] = {
-    {QDate(1933, 7, 23), QDate(1933, 7, 22)}, {QDate(1954, 2, 4), QDate(1954, 2, 3)},
-    {QDate(1955, 2, 23), QDate(1955, 2, 22)}, {QDate(1999, 1, 18), QDate(1999, 1, 17)},
-    {QDate(2012, 8, 18), QDate(2012, 8, 17)}, {QDate(2018, 11, 7), QDate(2018, 11, 8)},
-    {QDate(2027, 2, 7), QDate(2027, 2, 6)},   {QDate(2030, 2, 2), QDate(2030, 2, 3)},
-    {QDate(2070, 3, 13), QDate(2070, 3, 12)}, {QDate(2097, 8, 7), QDate(2097, 8, 8)},
-};
-
-// Years whose leap month the published calendar places elsewhere than ICU (the same months, numbered
-// differently: ICU has 闰三月 in 1917, 闰六月 in 1922 and 闰七月 in 1987).
-struct LeapFix {
+// One lunar year as tools/make_lunar_years.cpp wrote it.
+struct StoredYear {
     int year;
-    int leapMonth;
+    int firstDay;   // days from 1970-01-01 to 正月初一
+    int months;     // 12 or 13
+    int leapIndex;  // the position of the leap month, -1 without one
+    unsigned longs; // bit i: the month at position i has 30 days
 };
-constexpr LeapFix kLeapFixes[] = {{1917, 2}, {1922, 5}, {1987, 6}};
+constexpr StoredYear kStoredYears[] = {
+#include "calendar/LunarYears.inc"
+};
+static_assert(std::size(kStoredYears) == kTableYears);
 
 // One lunar year: the first days of its 12 or 13 months, then the first day of the next year.
 struct YearTable {
@@ -55,74 +39,29 @@ struct YearTable {
     }
 };
 
-QDate Fixed(const QDate& icu) {
-    for (const StartFix& fix : kStartFixes) {
-        if (fix.icu == icu)
-            return fix.published;
-    }
-    return icu;
-}
-
-QDate FromMillis(UDate millis) {
-    return QDate(1970, 1, 1).addDays(qint64(std::floor(millis / kMillisPerDay)));
-}
-
-UDate ToMillis(const QDate& date) {
-    return double(QDate(1970, 1, 1).daysTo(date)) * kMillisPerDay;
-}
-
-YearTable BuildYear(int year) {
+YearTable Unpacked(const StoredYear& stored) {
     YearTable table;
-    UErrorCode status = U_ZERO_ERROR;
-    // On GMT, so that a day is a whole number of days since 1970; ICU still finds the months for China's
-    // own time.
-    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(
-        icu::TimeZone::getGMT()->clone(), icu::Locale("en_US@calendar=chinese"), status));
-    if (U_FAILURE(status) || !calendar)
-        return table;
-    const int extended = year + kIcuYearOffset;
-    calendar->clear();
-    calendar->set(UCAL_EXTENDED_YEAR, extended);
-    calendar->set(UCAL_MONTH, 0);
-    calendar->set(UCAL_IS_LEAP_MONTH, 0);
-    calendar->set(UCAL_DATE, 1);
-    QDate start = FromMillis(calendar->getTime(status));
-    int icuLeapIndex = -1;
-    int count = 0;
-    while (U_SUCCESS(status) && count < 14) {
-        calendar->setTime(ToMillis(start), status);
-        if (calendar->get(UCAL_EXTENDED_YEAR, status) != extended)
-            break;
-        if (calendar->get(UCAL_IS_LEAP_MONTH, status) != 0)
-            icuLeapIndex = count;
-        table.starts[count++] = start;
-        // A month has 29 or 30 days: its 30th day, if any, follows the 29th.
-        calendar->setTime(ToMillis(start.addDays(29)), status);
-        start = start.addDays(calendar->get(UCAL_DATE, status) == 1 ? 29 : 30);
+    table.months = stored.months;
+    table.leapIndex = stored.leapIndex;
+    QDate start = QDate(1970, 1, 1).addDays(stored.firstDay);
+    for (int index = 0; index < stored.months; ++index) {
+        table.starts[index] = start;
+        start = start.addDays((stored.longs >> index & 1U) != 0 ? 30 : 29);
     }
-    if (U_FAILURE(status) || count < 12 || count > 13)
-        return YearTable();
-    table.starts[count] = start;
-    table.months = count;
-    table.leapIndex = icuLeapIndex;
-    for (int index = 0; index <= count; ++index)
-        table.starts[index] = Fixed(table.starts[index]);
-    for (const LeapFix& fix : kLeapFixes) {
-        if (fix.year == year && count == 13)
-            table.leapIndex = fix.leapMonth;
-    }
+    table.starts[stored.months] = start;
     return table;
 }
 
-// Each year is asked of ICU once; a year it cannot give has no months.
 const YearTable* TableOf(int year) {
     if (year < kFirstTableYear || year > kLastLunarYear)
         return nullptr;
-    static std::array<YearTable, kTableYears> tables;
-    static std::array<std::once_flag, kTableYears> built;
-    const int slot = year - kFirstTableYear;
-    std::call_once(built[slot], [&] { tables[slot] = BuildYear(year); });
-    return tables[slot].months == 0 ? nullptr : &tables[slot];
+    static const std::array<YearTable, kTableYears> tables = [] {
+        std::array<YearTable, kTableYears> unpacked;
+        for (std::size_t slot = 0; slot < unpacked.size(); ++slot)
+            unpacked[slot] = Unpacked(kStoredYears[slot]);
+        return unpacked;
+    }();
+    return &tables[std::size_t(year - kFirstTableYear)];
 }
 
 bool InRange(const QDate& day) {

@@ -8,7 +8,8 @@
 
 // The Chinese lunar calendar (农历) as China publishes it, for the Gregorian years 1900 to 2100: ICU's
 // Chinese calendar, corrected where its new moons fall a few minutes off and so a day off (春节 2027 is
-// on 6 February, ICU puts it on the 7th) and where its leap months differ from the published ones.
+// on 6 February, ICU puts it on the 7th) and where its leap months differ from the published ones. The
+// years are worked out once by tools/make_lunar_years.cpp into a table (LunarYears.inc).
 //
 // A lunar year is named by the Gregorian year in which its new year (正月初一) falls.
 
