@@ -10,6 +10,7 @@
 #include "services/FileDialog.h"
 #include "services/MessageBox.h"
 #include "store/Database.h"
+#include "widgets/DesktopIcon.h"
 #include "widgets/ImportProgress.h"
 #include "widgets/WindowHelpers.h"
 
@@ -118,7 +119,7 @@ frmNetworkingList::frmNetworkingList(QWidget* parent) : QWidget(parent) {
     txtSearch->setObjectName(QStringLiteral("txtSearch"));
     txtSearch->setAccessibleName(QStringLiteral("搜索"));
     txtSearch->setPlaceholderText(QStringLiteral("姓名、电话、邮箱或标签"));
-    txtSearch->setClearButtonEnabled(true);
+    AddClearButton(txtSearch);
     lblSearch->setBuddy(txtSearch);
     const QKeySequence find(Qt::CTRL | Qt::Key_F);
     txtSearch->setToolTip(QStringLiteral("搜索 (%1)").arg(find.toString(QKeySequence::NativeText)));

@@ -4,6 +4,7 @@
 #include "reminders/frmAdd.h"
 #include "services/Clock.h"
 #include "services/MessageBox.h"
+#include "widgets/DesktopIcon.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,7 +19,7 @@ QuickAddBox::QuickAddBox(QWidget* parent) : QWidget(parent) {
     txtQuickAdd->setObjectName(QStringLiteral("txtQuickAdd"));
     txtQuickAdd->setAccessibleName(QStringLiteral("快速添加"));
     txtQuickAdd->setPlaceholderText(QStringLiteral("明天下午3点开会"));
-    txtQuickAdd->setClearButtonEnabled(true);
+    AddClearButton(txtQuickAdd);
     lblQuickAdd->setBuddy(txtQuickAdd);
     lblQuickAddPreview = new QLabel(this);
     lblQuickAddPreview->setObjectName(QStringLiteral("lblQuickAddPreview"));

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QLineEdit>
 
 #include <algorithm>
 
@@ -15,7 +16,10 @@ struct ThemeLookups {
 };
 
 bool ThemeInstalled(const QString& theme, const QStringList& folders) {
-    if (theme.isEmpty())
+    // hicolor is where programs put their own application icons, the fallback of every theme, not a
+    // desktop's choice: Qt names it when no desktop set one. Searching it for action icons only costs the
+    // reading of its index (a few milliseconds of every start) to find nothing.
+    if (theme.isEmpty() || theme == QLatin1String("hicolor"))
         return false;
     return std::any_of(folders.begin(), folders.end(), [&theme](const QString& folder) {
         return QFileInfo::exists(folder + QLatin1Char('/') + theme + QStringLiteral("/index.theme"));
@@ -35,4 +39,23 @@ QIcon DesktopIcon(const QString& name, const QIcon& fallback) {
     if (known == lookups.found.constEnd())
         known = lookups.found.insert(name, QIcon::hasThemeIcon(name) ? QIcon::fromTheme(name) : QIcon());
     return known->isNull() ? fallback : *known;
+}
+
+void AddClearButton(QLineEdit* line) {
+    // Qt's own clear button asks the style, which searches the theme (hicolor too) for "edit-clear".
+    auto* clear =
+        new QAction(DesktopIcon(QStringLiteral("edit-clear"), QIcon(QStringLiteral(":/toolbar/Clear.svg"))),
+                    QStringLiteral("清除"), line);
+    clear->setObjectName(QStringLiteral("actClear"));
+    line->addAction(clear, QLineEdit::TrailingPosition);
+    // After adding: the line shows the action's button as the action's change says.
+    clear->setVisible(!line->text().isEmpty());
+    QObject::connect(clear, &QAction::triggered, line, [line] {
+        // As a user would clear it: one step on the undo stack, and textEdited for whoever listens.
+        line->selectAll();
+        line->del();
+        line->setFocus(Qt::OtherFocusReason);
+    });
+    QObject::connect(line, &QLineEdit::textChanged, clear,
+                     [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
 }

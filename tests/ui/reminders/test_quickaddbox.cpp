@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -105,6 +106,32 @@ private Q_SLOTS:
         QVERIFY(world.Line()->text().isEmpty());
         QCOMPARE(world.Preview()->text(), QStringLiteral("已添加：明天 15:00 开会 · 执行一次"));
         QVERIFY(world.services.messageBox.shown.isEmpty());
+    }
+
+    // The clear button shows while the line holds text; a click on it empties the line as typing would
+    // (the preview goes, the reading is forgotten, Ctrl+Z brings the text back) and leaves the focus there.
+    void theClearButtonEmptiesTheLine() {
+        World world;
+        QToolButton* clear = nullptr;
+        for (QToolButton* button : world.Line()->findChildren<QToolButton*>()) {
+            if (button->defaultAction() && button->defaultAction()->objectName() == QLatin1String("actClear"))
+                clear = button;
+        }
+        QVERIFY(clear);
+        QCOMPARE(clear->defaultAction()->text(), QStringLiteral("清除"));
+        QVERIFY(!clear->isVisible());
+        world.Type(QStringLiteral("明天下午3点开会"));
+        world.Key(Qt::Key_Return);
+        QVERIFY(world.box->Previewing());
+        QTRY_VERIFY(clear->isVisible());
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QVERIFY(world.Line()->text().isEmpty());
+        QVERIFY(!world.box->Previewing());
+        QVERIFY(!world.Preview()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), world.Line());
+        QTRY_VERIFY(!clear->isVisible());
+        QTest::keyClick(world.Line(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(world.Line()->text(), QStringLiteral("明天下午3点开会"));
     }
 
     // Esc takes the preview away and keeps the line; a changed line is read afresh.

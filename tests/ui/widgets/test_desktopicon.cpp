@@ -38,6 +38,8 @@ private Q_SLOTS:
         QTest::newRow("theme lacks it")
             << QStringLiteral("FixtureTheme") << QStringLiteral("go-jump") << false;
         QTest::newRow("no theme") << QString() << QStringLiteral("document-new") << false;
+        // What Qt names when no desktop chose a theme; it is not searched even when it has the icon.
+        QTest::newRow("hicolor") << QStringLiteral("hicolor") << QStringLiteral("document-new") << false;
         QTest::newRow("theme not installed")
             << QStringLiteral("NoSuchTheme") << QStringLiteral("document-new") << false;
         QTest::newRow("no name") << QStringLiteral("FixtureTheme") << QString() << false;
