@@ -158,7 +158,10 @@ QString RegistryPath() {
            QStringLiteral("/OrvComponents/registry.ini");
 }
 
-QWidget* CreateControl(const QString& progId, QWidget* parent, QString* error) {
+namespace {
+// The class factory of the control that `progId` names, from the library the registry gives for it; null
+// with the reason when the control is not registered or its library cannot give it.
+std::unique_ptr<QObject> ClassFactory(const QString& progId, QString* error) {
     const QString path = RegistryPath();
     if (!QFileInfo::exists(path)) {
         SetError(error, NotRegistered(progId));
@@ -196,6 +199,14 @@ QWidget* CreateControl(const QString& progId, QWidget* parent, QString* error) {
                             .arg(static_cast<std::uint32_t>(result), 8, 16, QLatin1Char('0')));
         return nullptr;
     }
+    return factory;
+}
+} // namespace
+
+QWidget* CreateControl(const QString& progId, QWidget* parent, QString* error) {
+    const std::unique_ptr<QObject> factory = ClassFactory(progId, error);
+    if (factory == nullptr)
+        return nullptr;
     QWidget* control = nullptr;
     const bool invoked = QMetaObject::invokeMethod(factory.get(), "CreateInstance", Qt::DirectConnection,
                                                    Q_RETURN_ARG(QWidget*, control), Q_ARG(QWidget*, parent));
@@ -236,12 +247,17 @@ bool ConnectEvent(QObject* control, const char* name, QObject* context, std::fun
     return false;
 }
 
+// Each control's factory, and that it can make one: a control made only to be thrown away cost a few
+// milliseconds of every start (the fonts and the layout of three widgets before any window needed them).
 bool CheckControls(QString* error) {
     for (const char* progId : {kCommandButton, kCheckBox, kRadioButton}) {
-        QWidget* control = CreateControl(QLatin1String(progId), nullptr, error);
-        if (control == nullptr)
+        const std::unique_ptr<QObject> factory = ClassFactory(QLatin1String(progId), error);
+        if (factory == nullptr)
             return false;
-        delete control;
+        if (factory->metaObject()->indexOfMethod("CreateInstance(QWidget*)") < 0) {
+            SetError(error, QStringLiteral("控件 %1 无法创建。").arg(QLatin1String(progId)));
+            return false;
+        }
     }
     return true;
 }

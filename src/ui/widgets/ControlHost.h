@@ -38,7 +38,8 @@ QWidget* CreateCommandButton(const QString& caption, QWidget* parent, QString* e
 // "MouseOut"); the connection ends with `context`. False when the control has no such event.
 bool ConnectEvent(QObject* control, const char* name, QObject* context, std::function<void()> handler);
 
-// True when every control of the library can be created; otherwise the reason in `error`.
+// True when the library gives a factory that makes controls for each of the three controls, without making
+// one; otherwise the reason in `error`.
 bool CheckControls(QString* error);
 
 // Start-up check: when the controls cannot be created, shows why (message-box service) and returns false.

@@ -165,6 +165,55 @@ private Q_SLOTS:
         QVERIFY(error.contains(progId));
     }
 
+    // The start-up check makes no control, yet finds what keeps one from being made: a library gone or
+    // broken, a class the library does not provide.
+    void checkFindsWhatCreationWouldFail_data() {
+        QTest::addColumn<QString>("progId");
+        QTest::addColumn<QString>("library"); // written into the registry; empty: as registered
+        QTest::addColumn<QString>("clsid");   // written into the registry; empty: as registered
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("library gone") << "OrvButton.xpcmdbutton"
+                                      << "/nonexistent/libOrvButton.so" << QString() << "不存在";
+        QTest::newRow("not a library") << "OrvButton.xpradiobutton"
+                                       << "TEXTFILE" << QString() << "无法加载";
+        QTest::newRow("class not provided")
+            << "OrvButton.xpcheckbox" << QString() << "{00000000-0000-0000-0000-000000000000}"
+            << "不提供控件";
+    }
+    void checkFindsWhatCreationWouldFail() {
+        QFETCH(QString, progId);
+        QFETCH(QString, library);
+        QFETCH(QString, clsid);
+        QFETCH(QString, expected);
+        QVERIFY(RegisterOrvButtonForTest());
+        QString error;
+        QVERIFY2(ControlHost::CheckControls(&error), qPrintable(error));
+        QTemporaryDir dir;
+        {
+            QSettings registry(ControlHost::RegistryPath(), QSettings::IniFormat);
+            const QString registered = registry.value(QStringLiteral("ProgID/") + progId).toString();
+            QVERIFY(!registered.isEmpty());
+            if (library == QLatin1String("TEXTFILE")) {
+                library = dir.filePath(QStringLiteral("libFake.so"));
+                QFile file(library);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write("not a shared library\n");
+            }
+            if (library.isEmpty())
+                library = registry.value(QStringLiteral("CLSID/%1/InprocServer").arg(registered)).toString();
+            if (clsid.isEmpty())
+                clsid = registered;
+            registry.setValue(QStringLiteral("ProgID/") + progId, clsid);
+            registry.setValue(QStringLiteral("CLSID/%1/InprocServer").arg(clsid), library);
+            registry.sync();
+        }
+        QVERIFY(!ControlHost::CheckControls(&error));
+        QVERIFY2(error.contains(expected), qPrintable(error));
+        QString creationError;
+        QCOMPARE(ControlHost::CreateControl(progId, nullptr, &creationError), nullptr);
+        QCOMPARE(creationError, error);
+    }
+
     void entryPointsAnswerLikeAComponentLibrary() {
         using GetClassObject = std::int32_t (*)(const char*, const char*, void**);
         using NoArgs = std::int32_t (*)();
