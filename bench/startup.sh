@@ -6,8 +6,9 @@
 # contacts, and in the tray (setting Min=1). For each: time to the main window mapped and to its first
 # complete paint (or to the tray icon shown), resident memory and shared objects mapped after start, and
 # wake-ups in 20 idle seconds; medians, with the load average (bench/startup_driver.py says how each is taken).
-#   bench/startup.sh [--rounds N] [--idle-rounds N] [--compare OTHER_QUILLON]
-# --compare starts another build's Quillon (for example one built from an earlier commit) in the same rounds.
+#   bench/startup.sh [--rounds N] [--idle-rounds N] [--compare OTHER_QUILLON]...
+# --compare starts another build's Quillon (for example one built from an earlier commit) in the same rounds,
+# named by its folder (/tmp/before/Quillon: "before"); give it again for more builds.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 driver=()
@@ -15,7 +16,7 @@ while (($#)); do
     case $1 in
     --compare)
         [[ -x ${2-} ]] || { echo "not a program: ${2-}" >&2; exit 2; }
-        driver+=(--quillon "compared=$(realpath "$2")")
+        driver+=(--quillon "$(basename "$(dirname "$(realpath "$2")")")=$(realpath "$2")")
         shift 2
         ;;
     --rounds | --idle-rounds)
