@@ -11,6 +11,8 @@
 #include <QJsonParseError>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -172,10 +174,19 @@ bool InsertDays(const QList<OfficialDay>& days, QString* error, bool keepStored 
                                                           "IsOffDay, DayName) values (?, ?, ?)")
                                          : QStringLiteral("insert or replace into tOfficialDay (OfficialDay, "
                                                           "IsOffDay, DayName) values (?, ?, ?)");
+    // Prepared once for all the days: a new database gets some hundreds of them, and reading the
+    // statement afresh for each was most of the time a first start spent making the database.
+    QSqlQuery insert(gConn());
+    if (!insert.prepare(statement)) {
+        SetError(error, ErrorText(insert.lastError()));
+        return false;
+    }
     for (const OfficialDay& day : days) {
-        QSqlError sqlError;
-        if (Execute(statement, {StoredDay(day.day), day.offDay ? 1 : 0, day.name}, &sqlError) < 0) {
-            SetError(error, ErrorText(sqlError));
+        insert.bindValue(0, StoredDay(day.day));
+        insert.bindValue(1, day.offDay ? 1 : 0);
+        insert.bindValue(2, day.name);
+        if (!insert.exec()) {
+            SetError(error, ErrorText(insert.lastError()));
             return false;
         }
     }
