@@ -50,8 +50,11 @@ frmAbout::frmAbout(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWi
     auto* mailbox = new QLabel(QStringLiteral("邮箱"), lower);
     lblMail = new QLabel(MailAddress(), lower);
     lblMail->setObjectName(QStringLiteral("lblMail"));
+    // Blue through the palette: a style sheet here put Qt's style-sheet machinery into every start.
+    QPalette blue = lblWeb->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
     for (QLabel* link : {lblWeb, lblMail}) {
-        link->setStyleSheet(QStringLiteral("color: blue;"));
+        link->setPalette(blue);
         link->setCursor(Qt::PointingHandCursor);
         link->installEventFilter(this);
     }
