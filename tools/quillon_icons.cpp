@@ -1,6 +1,8 @@
-// quillon_icons <picture.svg> <folder> <size>...: draws the program's icon at each size into
-// <folder>/<size>x<size>/apps/quillon.png, the layout of the hicolor icon theme.
+// quillon_icons <picture.svg> <folder> <size>...: draws the picture at each size into
+// <folder>/<size>x<size>/apps/<picture>.png, the layout of the hicolor icon theme: the program's icon for
+// the theme, and the pictures the program shows, so that it reads no SVG while it starts.
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -26,8 +28,9 @@ int main(int argc, char* argv[]) {
         reader.setScaledSize(QSize(size, size));
         const QImage image = reader.read();
         const QString folder = args[1] + QStringLiteral("/%1x%1/apps").arg(size);
+        const QString name = QFileInfo(args[0]).completeBaseName();
         if (image.isNull() || !QDir().mkpath(folder) ||
-            !image.save(folder + QStringLiteral("/quillon.png"))) {
+            !image.save(folder + QStringLiteral("/%1.png").arg(name))) {
             QTextStream(stderr) << "quillon_icons: cannot draw " << args[0] << " at " << size << ": "
                                 << reader.errorString() << "\n";
             return EXIT_FAILURE;

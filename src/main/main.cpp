@@ -13,6 +13,7 @@
 #include "sync/SyncScheduler.h"
 #include "widgets/ChineseTranslation.h"
 #include "widgets/ControlHost.h"
+#include "widgets/DesktopIcon.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -46,7 +47,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setOrganizationName(QStringLiteral("Quillon"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillon.svg")));
+    QApplication::setWindowIcon(OwnPicture(QStringLiteral("quillon")));
     QApplication::setQuitOnLastWindowClosed(false);
     InstallChineseTranslation();
 

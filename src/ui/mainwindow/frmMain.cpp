@@ -116,12 +116,11 @@ ImageList ToolbarImages() {
         if (key.isEmpty() || key == QLatin1String("Exit"))
             continue;
         images.keys.append(key);
-        images.icons.append(DesktopIcon(QString::fromLatin1(entry.themeIcon),
-                                        QIcon(QStringLiteral(":/toolbar/%1.svg").arg(key))));
+        images.icons.append(DesktopIcon(QString::fromLatin1(entry.themeIcon), OwnPicture(key)));
     }
     images.keys.append(QStringLiteral("Note"));
     images.icons.append(
-        DesktopIcon(QStringLiteral("accessories-text-editor"), QIcon(QStringLiteral(":/toolbar/Note.svg"))));
+        DesktopIcon(QStringLiteral("accessories-text-editor"), OwnPicture(QStringLiteral("Note"))));
     return images;
 }
 
@@ -400,15 +399,13 @@ QWidget* frmMain::BuildPanel() {
     cmdSelectPhoto->setObjectName(QStringLiteral("cmdSelectPhoto"));
     cmdSelectPhoto->setToolTip(QStringLiteral("选择图像"));
     cmdSelectPhoto->setAccessibleName(QStringLiteral("选择图像"));
-    cmdSelectPhoto->setIcon(
-        DesktopIcon(QStringLiteral("document-open"), QIcon(QStringLiteral(":/toolbar/Open.svg"))));
+    cmdSelectPhoto->setIcon(DesktopIcon(QStringLiteral("document-open"), OwnPicture(QStringLiteral("Open"))));
     connect(cmdSelectPhoto, &QPushButton::clicked, this, [this] { SelectPhoto(); });
     cmdDeletePhoto = new QPushButton(panel);
     cmdDeletePhoto->setObjectName(QStringLiteral("cmdDeletePhoto"));
     cmdDeletePhoto->setToolTip(QStringLiteral("删除图像"));
     cmdDeletePhoto->setAccessibleName(QStringLiteral("删除图像"));
-    cmdDeletePhoto->setIcon(
-        DesktopIcon(QStringLiteral("edit-delete"), QIcon(QStringLiteral(":/toolbar/Del.svg"))));
+    cmdDeletePhoto->setIcon(DesktopIcon(QStringLiteral("edit-delete"), OwnPicture(QStringLiteral("Del"))));
     connect(cmdDeletePhoto, &QPushButton::clicked, this, [this] { DeletePhoto(); });
     photoButtons->addWidget(cmdSelectPhoto);
     photoButtons->addWidget(cmdDeletePhoto);

@@ -41,11 +41,25 @@ QIcon DesktopIcon(const QString& name, const QIcon& fallback) {
     return known->isNull() ? fallback : *known;
 }
 
+QIcon OwnPicture(const QString& name) {
+    // Never destroyed: an icon's pixmaps must not outlive the application's end in a static's destructor.
+    static auto* const made = new QHash<QString, QIcon>;
+    auto known = made->constFind(name);
+    if (known != made->constEnd())
+        return *known;
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString file = QStringLiteral(":/pictures/%1x%1/apps/%2.png").arg(size).arg(name);
+        if (QFileInfo::exists(file))
+            icon.addFile(file, QSize(size, size));
+    }
+    return *made->insert(name, icon);
+}
+
 void AddClearButton(QLineEdit* line) {
     // Qt's own clear button asks the style, which searches the theme (hicolor too) for "edit-clear".
-    auto* clear =
-        new QAction(DesktopIcon(QStringLiteral("edit-clear"), QIcon(QStringLiteral(":/toolbar/Clear.svg"))),
-                    QStringLiteral("清除"), line);
+    auto* clear = new QAction(DesktopIcon(QStringLiteral("edit-clear"), OwnPicture(QStringLiteral("Clear"))),
+                              QStringLiteral("清除"), line);
     clear->setObjectName(QStringLiteral("actClear"));
     line->addAction(clear, QLineEdit::TrailingPosition);
     // After adding: the line shows the action's button as the action's change says.

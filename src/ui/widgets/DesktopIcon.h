@@ -11,6 +11,10 @@ class QLineEdit;
 // window that asks.
 QIcon DesktopIcon(const QString& name, const QIcon& fallback);
 
+// One of the program's own pictures (the toolbar's, "quillon" for the program's icon), drawn from its SVG at
+// build time at the usual sizes; a null icon for a name it does not have.
+QIcon OwnPicture(const QString& name);
+
 // A button at the end of the line that empties it, shown while the line holds text ("清除"); its icon is
 // the theme's "edit-clear" as DesktopIcon finds it.
 void AddClearButton(QLineEdit* line);

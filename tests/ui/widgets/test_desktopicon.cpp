@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QtTest>
 
+#include <algorithm>
+
 // A desktop icon comes from the theme when the desktop has a theme with that icon, and the program's own
 // picture in every other case, without searching a theme that is not there.
 class TestDesktopIcon : public QObject {
@@ -57,6 +59,33 @@ private Q_SLOTS:
             if (fromTheme)
                 QCOMPARE(icon.name(), name);
         }
+    }
+
+    // The program's own pictures come drawn at fixed sizes (no SVG is read for them); a name the program
+    // has no picture for gives a null icon.
+    void ownPicturesComeInTheirSizes_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::newRow("program icon")
+            << QStringLiteral("quillon") << QList<int>{16, 22, 24, 32, 48, 64, 128, 256};
+        QTest::newRow("toolbar") << QStringLiteral("New") << QList<int>{16, 24, 32, 48};
+        QTest::newRow("clear button") << QStringLiteral("Clear") << QList<int>{16, 24, 32, 48};
+        QTest::newRow("unknown") << QStringLiteral("NoSuchPicture") << QList<int>{};
+    }
+    void ownPicturesComeInTheirSizes() {
+        QFETCH(QString, name);
+        QFETCH(QList<int>, sizes);
+        const QIcon icon = OwnPicture(name);
+        QCOMPARE(icon.isNull(), sizes.isEmpty());
+        QList<int> available;
+        for (const QSize& size : icon.availableSizes()) {
+            QCOMPARE(size.width(), size.height());
+            available.append(size.width());
+        }
+        std::sort(available.begin(), available.end());
+        QCOMPARE(available, sizes);
+        if (!sizes.isEmpty())
+            QCOMPARE(icon.pixmap(24, 24).size(), QSize(24, 24));
     }
 
     // A theme chosen later in the run is searched afresh.
