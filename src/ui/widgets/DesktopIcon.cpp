@@ -1,8 +1,15 @@
 #include "widgets/DesktopIcon.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QIconEngine>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <algorithm>
 
@@ -41,19 +48,85 @@ QIcon DesktopIcon(const QString& name, const QIcon& fallback) {
     return known->isNull() ? fallback : *known;
 }
 
-QIcon OwnPicture(const QString& name) {
-    // Never destroyed: an icon's pixmaps must not outlive the application's end in a static's destructor.
-    static auto* const made = new QHash<QString, QIcon>;
-    auto known = made->constFind(name);
-    if (known != made->constEnd())
-        return *known;
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        const QString file = QStringLiteral(":/pictures/%1x%1/apps/%2.png").arg(size).arg(name);
-        if (QFileInfo::exists(file))
-            icon.addFile(file, QSize(size, size));
+namespace {
+// One of the program's pictures at the sizes it was drawn at, each read only when a button first shows it
+// at (about) that size: QIcon::addFile decodes every file it is given at once, a few milliseconds of every
+// start for pictures most of which are never shown at that size.
+class OwnPictureEngine final : public QIconEngine {
+public:
+    OwnPictureEngine(QString name, QList<int> sizes) : name_(std::move(name)), sizes_(std::move(sizes)) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        Q_UNUSED(state)
+        if (sizes_.isEmpty() || size.isEmpty())
+            return QPixmap();
+        const QSize wanted = actualSize(size, mode, state);
+        const QString key =
+            QStringLiteral("%1-%2x%3-%4").arg(name_).arg(wanted.width()).arg(wanted.height()).arg(int(mode));
+        QPixmap drawn;
+        if (QPixmapCache::find(key, &drawn))
+            return drawn;
+        const int side = std::max(wanted.width(), wanted.height());
+        // The smallest drawing at least as large as asked, else the largest there is.
+        const auto larger =
+            std::find_if(sizes_.begin(), sizes_.end(), [side](int drawnSide) { return drawnSide >= side; });
+        const int source = larger != sizes_.end() ? *larger : sizes_.last();
+        QImage image(File(source));
+        if (image.size() != wanted)
+            image = image.scaled(wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        drawn = QPixmap::fromImage(std::move(image));
+        if (mode != QIcon::Normal) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            drawn = QApplication::style()->generatedIconPixmap(mode, drawn, &option);
+        }
+        QPixmapCache::insert(key, drawn);
+        return drawn;
     }
-    return *made->insert(name, icon);
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : qreal(1);
+        QPixmap drawn = pixmap(rect.size() * ratio, mode, state);
+        drawn.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, drawn);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        // The pictures are square; one is never made larger than its largest drawing.
+        const int side = std::min({size.width(), size.height(), sizes_.isEmpty() ? 0 : sizes_.last()});
+        return QSize(side, side);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> available;
+        for (const int side : sizes_)
+            available.append(QSize(side, side));
+        return available;
+    }
+
+    QString key() const override { return QStringLiteral("OwnPictureEngine"); }
+    QIconEngine* clone() const override { return new OwnPictureEngine(name_, sizes_); }
+    bool isNull() override { return sizes_.isEmpty(); }
+
+    QString File(int side) const {
+        return QStringLiteral(":/pictures/%1x%1/apps/%2.png").arg(side).arg(name_);
+    }
+
+private:
+    QString name_;
+    QList<int> sizes_; // ascending
+};
+} // namespace
+
+QIcon OwnPicture(const QString& name) {
+    QList<int> sizes;
+    for (const int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        if (QFileInfo::exists(QStringLiteral(":/pictures/%1x%1/apps/%2.png").arg(side).arg(name)))
+            sizes.append(side);
+    }
+    if (sizes.isEmpty())
+        return QIcon();
+    return QIcon(new OwnPictureEngine(name, sizes));
 }
 
 void AddClearButton(QLineEdit* line) {

@@ -84,8 +84,23 @@ private Q_SLOTS:
         }
         std::sort(available.begin(), available.end());
         QCOMPARE(available, sizes);
-        if (!sizes.isEmpty())
-            QCOMPARE(icon.pixmap(24, 24).size(), QSize(24, 24));
+        if (sizes.isEmpty())
+            return;
+        // Each size as asked, from the drawing at least as large (or the largest), never enlarged.
+        for (const int side : {16, 20, 24, 40, 48, 300}) {
+            const QPixmap pixmap = icon.pixmap(side, side);
+            QCOMPARE(pixmap.size(), QSize(std::min(side, sizes.last()), std::min(side, sizes.last())));
+            QVERIFY(!pixmap.toImage().isNull());
+        }
+        // A disabled button shows the picture greyed, as Qt's own icons are.
+        const QImage normal = icon.pixmap(24, 24).toImage();
+        const QImage disabled = icon.pixmap(QSize(24, 24), QIcon::Disabled).toImage();
+        QCOMPARE(disabled.size(), normal.size());
+        QVERIFY(disabled != normal);
+        // At 200% the drawing twice the size is used.
+        const QPixmap sharp = icon.pixmap(QSize(24, 24), 2.0);
+        QCOMPARE(sharp.size(), QSize(48, 48));
+        QCOMPARE(sharp.devicePixelRatio(), 2.0);
     }
 
     // A theme chosen later in the run is searched afresh.
