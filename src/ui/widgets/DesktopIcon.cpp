@@ -57,7 +57,6 @@ public:
     OwnPictureEngine(QString name, QList<int> sizes) : name_(std::move(name)), sizes_(std::move(sizes)) {}
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        Q_UNUSED(state)
         if (sizes_.isEmpty() || size.isEmpty())
             return QPixmap();
         const QSize wanted = actualSize(size, mode, state);
