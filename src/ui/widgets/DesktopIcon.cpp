@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QIconEngine>
 #include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmapCache>
@@ -70,7 +71,11 @@ public:
         const auto larger =
             std::find_if(sizes_.begin(), sizes_.end(), [side](int drawnSide) { return drawnSide >= side; });
         const int source = larger != sizes_.end() ? *larger : sizes_.last();
-        QImage image(File(source));
+        // Read as PNG and nothing else: a reader left to guess loads every image plugin to ask it, which a
+        // start in the tray otherwise never does.
+        QImageReader reader(File(source), "png");
+        reader.setAutoDetectImageFormat(false);
+        QImage image = reader.read();
         if (image.size() != wanted)
             image = image.scaled(wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         drawn = QPixmap::fromImage(std::move(image));
