@@ -1,3 +1,4 @@
+#include "RegisterControls.h"
 #include "TestData.h"
 
 #include <QDeadlineTimer>
@@ -60,16 +61,6 @@ QByteArray ReadUntil(QProcess& process, const QByteArray& text) {
         told += process.readAllStandardError();
     }
     return told + process.readAllStandardError();
-}
-
-// The windowed program refuses to start without its control library: registers it in that home only.
-void RegisterControls(const QProcessEnvironment& env) {
-    QProcess registrar;
-    registrar.setProcessEnvironment(env);
-    registrar.start(QStringLiteral(ORVREGSVR_BINARY),
-                    {QStringLiteral("-s"), QStringLiteral(ORVBUTTON_LIBRARY)});
-    QVERIFY(registrar.waitForFinished(60000));
-    QCOMPARE(registrar.exitCode(), 0);
 }
 
 // The windowed program of that home, drawn offscreen, telling what it does with later starts. Returns once

@@ -1,3 +1,4 @@
+#include "RegisterControls.h"
 #include "WaitForFile.h"
 
 #include <QDeadlineTimer>
@@ -102,12 +103,9 @@ private Q_SLOTS:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
-        QProcess registrar;
-        registrar.setProcessEnvironment(env);
-        registrar.start(QStringLiteral(ORVREGSVR_BINARY),
-                        {QStringLiteral("-s"), QStringLiteral(ORVBUTTON_LIBRARY)});
-        QVERIFY(registrar.waitForFinished(60000));
-        QCOMPARE(registrar.exitCode(), 0);
+        RegisterControls(env);
+        if (QTest::currentTestFailed())
+            return;
         const QString registry = home.path() + QStringLiteral("/config/OrvComponents/registry.ini");
         const QString built = QFileInfo(QStringLiteral(ORVBUTTON_LIBRARY)).canonicalFilePath();
         QVERIFY(Bytes(registry).contains(built.toUtf8()));

@@ -1,3 +1,4 @@
+#include "RegisterControls.h"
 #include "WaitForFile.h"
 
 #include <QDeadlineTimer>
@@ -45,16 +46,6 @@ QByteArray ReadUntil(QProcess& process, const QByteArray& text) {
         told += process.readAllStandardError();
     }
     return told + process.readAllStandardError();
-}
-
-// The program refuses to start without its control library: registers it in that environment's home only.
-void RegisterControls(const QProcessEnvironment& env) {
-    QProcess registrar;
-    registrar.setProcessEnvironment(env);
-    registrar.start(QStringLiteral(ORVREGSVR_BINARY),
-                    {QStringLiteral("-s"), QStringLiteral(ORVBUTTON_LIBRARY)});
-    QVERIFY(registrar.waitForFinished(60000));
-    QCOMPARE(registrar.exitCode(), 0);
 }
 
 // A program folder, made by a first start, whose database asks for the start-up password.
