@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up of the real Quillon (release build) beside the floor program (bench/floor_window.cpp: a main
 # window with eleven text buttons, a line of Chinese text and a tray icon), in one run and alternating
-# order, under Xvfb with a session bus and a tray host (bench/tray_host.cpp, a StatusNotifierWatcher).
+# order, under Xvfb with a session bus, a tray host (bench/tray_host.cpp, a StatusNotifierWatcher) and a
+# window manager (matchbox), which maximises both main windows as a desktop does.
 # Quillon starts with a fresh home, again (a later start), with 100,000 reminders, 10,000 tasks and 10,000
 # contacts, and in the tray (setting Min=1). For each: time to the main window mapped and to its first
 # complete paint (or to the tray icon shown), resident memory and shared objects mapped after start, and
@@ -41,5 +42,6 @@ unset QT_QPA_PLATFORM
 export XDG_RUNTIME_DIR=$work/runtime
 xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- python3 bench/startup_driver.py \
     --floor "$build/bench/quillon_floor_window" --tray-host "$build/bench/quillon_tray_host" \
+    --window-manager "matchbox-window-manager -use_titlebar no" \
     --fill "$build/bench/quillon_bench_fill" --registry "$build/orvregsvr=$build/libOrvButton.so" \
     --work "$work" --quillon "Quillon=$build/Quillon" "${driver[@]}"

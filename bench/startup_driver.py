@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """Start-up of Quillon beside the floor program, in one run and alternating order (bench/startup.sh runs it
-under Xvfb and a session bus, with bench/tray_host as the tray).
+under Xvfb and a session bus, with bench/tray_host as the tray and a window manager).
+
+The window manager matters: without one no window is maximised, and each keeps the size Qt gives it by
+default (the floor 479x100, Quillon two thirds of the screen), so the two would paint and hold backing
+stores of different sizes; a user's desktop maximises both.
 
 Each start is timed from just before the process is made to the probe's lines on standard error
 (QUILLON_STARTUP_PROBE, src/main/StartupProbe.cpp): the main window mapped, then its first complete paint;
@@ -80,6 +84,20 @@ class TrayHost:
         return int(words[1]) if words and words[0] == "tray-shown" else None
 
 
+def start_window_manager(command):
+    """Starts the window manager and waits until it announces itself on the root window."""
+    manager = subprocess.Popen(command.split(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True)
+        if "window id" in probe.stdout:
+            return manager
+        if manager.poll() is not None:
+            break
+        time.sleep(0.02)
+    sys.exit(f"the window manager did not start: {command}")
+
+
 def end(process):
     process.send_signal(signal.SIGTERM)
     try:
@@ -135,6 +153,7 @@ def main():
     parser.add_argument("--floor", required=True)
     parser.add_argument("--quillon", required=True, action="append", help="NAME=PROGRAM, one or more")
     parser.add_argument("--tray-host", required=True)
+    parser.add_argument("--window-manager", required=True, help="its command line")
     parser.add_argument("--fill", required=True)
     parser.add_argument("--registry", required=True, help="orvregsvr and the control library")
     parser.add_argument("--work", required=True)
@@ -142,6 +161,7 @@ def main():
     parser.add_argument("--idle-rounds", type=int, default=3)
     args = parser.parse_args()
 
+    manager = start_window_manager(args.window_manager)
     tray = TrayHost(args.tray_host)
     registrar, library = args.registry.split("=", 1)
 
@@ -217,6 +237,7 @@ def main():
         row += f" {wake:9.0f}" if wake is not None else f" {'-':>9}"
         print(row)
     tray.process.terminate()
+    manager.terminate()
 
 
 if __name__ == "__main__":
