@@ -10,6 +10,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 cNotes gNotes;
 
 namespace {
@@ -104,7 +106,13 @@ QStringList DecodeNotes(const QByteArray& bytes, bool* whole) {
     const bool marked = bytes.startsWith(kGb18030Mark);
     const QByteArray body = marked ? bytes.mid(kGb18030Mark.size()) : bytes;
     QString text;
-    if ((!marked && DecodeExactly(kGbk, body, &text)) || DecodeExactly(kGb18030, body, &text)) {
+    // ASCII reads the same in GBK; a list without Chinese (an empty one too) then loads no converter,
+    // which costs a millisecond and ICU's data at every start.
+    const bool ascii =
+        !marked && std::all_of(body.cbegin(), body.cend(), [](char c) { return uchar(c) < 0x80; });
+    if (ascii)
+        text = QString::fromLatin1(body);
+    if (ascii || (!marked && DecodeExactly(kGbk, body, &text)) || DecodeExactly(kGb18030, body, &text)) {
         // Line feeds never occur inside a GBK or GB18030 character, so the text splits like the bytes.
         const QStringList decoded = text.split(QLatin1Char('\n'));
         for (qsizetype i = 0; i < decoded.size(); ++i) {
