@@ -47,7 +47,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quillon"));
     QApplication::setOrganizationName(QStringLiteral("Quillon"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLON_VERSION));
-    QApplication::setWindowIcon(OwnPicture(QStringLiteral("quillon")));
+    // Every window, each pop-up too, hands the X server its icon in every size the icon has; the 256
+    // drawing alone was 72% of those 363 KB, and no window manager shows a window's icon that large.
+    QApplication::setWindowIcon(OwnPicture(QStringLiteral("quillon"), 128));
     QApplication::setQuitOnLastWindowClosed(false);
     InstallChineseTranslation();
 

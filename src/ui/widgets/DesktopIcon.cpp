@@ -122,10 +122,11 @@ private:
 };
 } // namespace
 
-QIcon OwnPicture(const QString& name) {
+QIcon OwnPicture(const QString& name, int largest) {
     QList<int> sizes;
     for (const int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        if (QFileInfo::exists(QStringLiteral(":/pictures/%1x%1/apps/%2.png").arg(side).arg(name)))
+        if (side <= largest &&
+            QFileInfo::exists(QStringLiteral(":/pictures/%1x%1/apps/%2.png").arg(side).arg(name)))
             sizes.append(side);
     }
     if (sizes.isEmpty())

@@ -12,8 +12,8 @@ class QLineEdit;
 QIcon DesktopIcon(const QString& name, const QIcon& fallback);
 
 // One of the program's own pictures (the toolbar's, "quillon" for the program's icon), drawn from its SVG at
-// build time at the usual sizes; a null icon for a name it does not have.
-QIcon OwnPicture(const QString& name);
+// build time at the usual sizes, those up to `largest`; a null icon for a name it does not have.
+QIcon OwnPicture(const QString& name, int largest = 256);
 
 // A button at the end of the line that empties it, shown while the line holds text ("清除"); its icon is
 // the theme's "edit-clear" as DesktopIcon finds it.

@@ -65,17 +65,21 @@ private Q_SLOTS:
     // has no picture for gives a null icon.
     void ownPicturesComeInTheirSizes_data() {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("largest");
         QTest::addColumn<QList<int>>("sizes");
         QTest::newRow("program icon")
-            << QStringLiteral("quillon") << QList<int>{16, 22, 24, 32, 48, 64, 128, 256};
-        QTest::newRow("toolbar") << QStringLiteral("New") << QList<int>{16, 24, 32, 48};
-        QTest::newRow("clear button") << QStringLiteral("Clear") << QList<int>{16, 24, 32, 48};
-        QTest::newRow("unknown") << QStringLiteral("NoSuchPicture") << QList<int>{};
+            << QStringLiteral("quillon") << 256 << QList<int>{16, 22, 24, 32, 48, 64, 128, 256};
+        QTest::newRow("window icon, up to 128")
+            << QStringLiteral("quillon") << 128 << QList<int>{16, 22, 24, 32, 48, 64, 128};
+        QTest::newRow("toolbar") << QStringLiteral("New") << 256 << QList<int>{16, 24, 32, 48};
+        QTest::newRow("clear button") << QStringLiteral("Clear") << 256 << QList<int>{16, 24, 32, 48};
+        QTest::newRow("unknown") << QStringLiteral("NoSuchPicture") << 256 << QList<int>{};
     }
     void ownPicturesComeInTheirSizes() {
         QFETCH(QString, name);
+        QFETCH(int, largest);
         QFETCH(QList<int>, sizes);
-        const QIcon icon = OwnPicture(name);
+        const QIcon icon = OwnPicture(name, largest);
         QCOMPARE(icon.isNull(), sizes.isEmpty());
         QList<int> available;
         for (const QSize& size : icon.availableSizes()) {
