@@ -15,9 +15,15 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 constexpr int kCallTimeoutMs = 5000;
 } // namespace
 
-FreedesktopNotifier::FreedesktopNotifier(const QDBusConnection& bus) : bus_(bus) {
-    if (!bus_.isConnected())
+FreedesktopNotifier::FreedesktopNotifier(const QDBusConnection& bus) : bus_(bus) {}
+
+void FreedesktopNotifier::ListenToServer() {
+    // Only a notification of ours can be answered, so the server is listened to from the first one on: a
+    // start that never notifies (a second start handing over and ending at once) watches no name on the
+    // bus and leaves no answer of the bus in flight as it ends.
+    if (listening_)
         return;
+    listening_ = true;
     bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                  SLOT(OnActionInvoked(uint, QString)));
     bus_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
@@ -30,6 +36,7 @@ quint32 FreedesktopNotifier::Notify(const QString& summary, const QString& body,
         qCWarning(lcPlatform) << "No session bus: the reminder shows without a desktop notification";
         return 0;
     }
+    ListenToServer();
     const quint32 handle = ++lastHandle_;
     entries_.insert(handle,
                     Entry{0, false, std::move(onActivated), std::move(actions), summary, body, critical});

@@ -37,6 +37,7 @@ private:
         QString body;
         bool critical = false;
     };
+    void ListenToServer();
     void Close(uint serverId);
     void OnCapabilities(quint32 handle, QDBusPendingCallWatcher* watcher);
     void OnNotified(quint32 handle, QDBusPendingCallWatcher* watcher);
@@ -44,4 +45,5 @@ private:
     QDBusConnection bus_;
     QHash<quint32, Entry> entries_;
     quint32 lastHandle_ = 0;
+    bool listening_ = false;
 };
