@@ -149,6 +149,10 @@ QString NotRegistered(const QString& progId) {
         .arg(progId);
 }
 
+QString CannotCreate(const QString& progId) {
+    return QStringLiteral("控件 %1 无法创建。").arg(progId);
+}
+
 } // namespace
 
 namespace ControlHost {
@@ -211,7 +215,7 @@ QWidget* CreateControl(const QString& progId, QWidget* parent, QString* error) {
     const bool invoked = QMetaObject::invokeMethod(factory.get(), "CreateInstance", Qt::DirectConnection,
                                                    Q_RETURN_ARG(QWidget*, control), Q_ARG(QWidget*, parent));
     if (!invoked || control == nullptr) {
-        SetError(error, QStringLiteral("控件 %1 无法创建。").arg(progId));
+        SetError(error, CannotCreate(progId));
         return nullptr;
     }
     return control;
@@ -255,7 +259,7 @@ bool CheckControls(QString* error) {
         if (factory == nullptr)
             return false;
         if (factory->metaObject()->indexOfMethod("CreateInstance(QWidget*)") < 0) {
-            SetError(error, QStringLiteral("控件 %1 无法创建。").arg(QLatin1String(progId)));
+            SetError(error, CannotCreate(QLatin1String(progId)));
             return false;
         }
     }

@@ -50,6 +50,10 @@ QIcon DesktopIcon(const QString& name, const QIcon& fallback) {
 }
 
 namespace {
+QString PicturePath(const QString& name, int side) {
+    return QStringLiteral(":/pictures/%1x%1/apps/%2.png").arg(side).arg(name);
+}
+
 // One of the program's pictures at the sizes it was drawn at, each read only when a button first shows it
 // at (about) that size: QIcon::addFile decodes every file it is given at once, a few milliseconds of every
 // start for pictures most of which are never shown at that size.
@@ -73,7 +77,7 @@ public:
         const int source = larger != sizes_.end() ? *larger : sizes_.last();
         // Read as PNG and nothing else: a reader left to guess loads every image plugin to ask it, which a
         // start in the tray otherwise never does.
-        QImageReader reader(File(source), "png");
+        QImageReader reader(PicturePath(name_, source), "png");
         reader.setAutoDetectImageFormat(false);
         QImage image = reader.read();
         if (image.size() != wanted)
@@ -112,10 +116,6 @@ public:
     QIconEngine* clone() const override { return new OwnPictureEngine(name_, sizes_); }
     bool isNull() override { return sizes_.isEmpty(); }
 
-    QString File(int side) const {
-        return QStringLiteral(":/pictures/%1x%1/apps/%2.png").arg(side).arg(name_);
-    }
-
 private:
     QString name_;
     QList<int> sizes_; // ascending
@@ -125,8 +125,7 @@ private:
 QIcon OwnPicture(const QString& name, int largest) {
     QList<int> sizes;
     for (const int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        if (side <= largest &&
-            QFileInfo::exists(QStringLiteral(":/pictures/%1x%1/apps/%2.png").arg(side).arg(name)))
+        if (side <= largest && QFileInfo::exists(PicturePath(name, side)))
             sizes.append(side);
     }
     if (sizes.isEmpty())
