@@ -15,24 +15,30 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 constexpr int kCallTimeoutMs = 5000;
 } // namespace
 
+FreedesktopNotifier::FreedesktopNotifier(BusSource bus) : busSource_(std::move(bus)) {}
+
 FreedesktopNotifier::FreedesktopNotifier(const QDBusConnection& bus) : bus_(bus) {}
 
+QDBusConnection& FreedesktopNotifier::Bus() {
+    if (!bus_)
+        bus_ = busSource_();
+    return *bus_;
+}
+
 void FreedesktopNotifier::ListenToServer() {
-    // Only a notification of ours can be answered, so the server is listened to from the first one on: a
-    // start that never notifies (a second start handing over and ending at once) watches no name on the
-    // bus and leaves no answer of the bus in flight as it ends.
+    // Only a notification of ours can be answered, so the server is listened to from the first one on.
     if (listening_)
         return;
     listening_ = true;
-    bus_.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                 SLOT(OnActionInvoked(uint, QString)));
-    bus_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                 SLOT(OnNotificationClosed(uint, uint)));
+    Bus().connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                  SLOT(OnActionInvoked(uint, QString)));
+    Bus().connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                  SLOT(OnNotificationClosed(uint, uint)));
 }
 
 quint32 FreedesktopNotifier::Notify(const QString& summary, const QString& body, bool critical,
                                     std::function<void()> onActivated, QList<NotificationAction> actions) {
-    if (!bus_.isConnected()) {
+    if (!Bus().isConnected()) {
         qCWarning(lcPlatform) << "No session bus: the reminder shows without a desktop notification";
         return 0;
     }
@@ -42,7 +48,7 @@ quint32 FreedesktopNotifier::Notify(const QString& summary, const QString& body,
                     Entry{0, false, std::move(onActivated), std::move(actions), summary, body, critical});
     const QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(Bus().asyncCall(call, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, handle](QDBusPendingCallWatcher* finished) { OnCapabilities(handle, finished); });
     return handle;
@@ -71,7 +77,7 @@ void FreedesktopNotifier::OnCapabilities(quint32 handle, QDBusPendingCallWatcher
     hints.insert(QStringLiteral("category"), QStringLiteral("reminder"));
     call << QStringLiteral("Quillon") << uint(0) << QStringLiteral("appointment-soon") << it->summary
          << it->body << actions << hints << int(-1);
-    auto* sent = new QDBusPendingCallWatcher(bus_.asyncCall(call, kCallTimeoutMs), this);
+    auto* sent = new QDBusPendingCallWatcher(Bus().asyncCall(call, kCallTimeoutMs), this);
     connect(sent, &QDBusPendingCallWatcher::finished, this,
             [this, handle](QDBusPendingCallWatcher* finished) { OnNotified(handle, finished); });
 }
@@ -114,7 +120,7 @@ void FreedesktopNotifier::Close(uint serverId) {
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
     call << serverId;
-    bus_.call(call, QDBus::NoBlock);
+    Bus().call(call, QDBus::NoBlock);
 }
 
 void FreedesktopNotifier::OnActionInvoked(uint id, const QString& action) {

@@ -6,6 +6,9 @@
 #include <QHash>
 #include <QObject>
 
+#include <functional>
+#include <optional>
+
 class QDBusPendingCallWatcher;
 
 // org.freedesktop.Notifications over D-Bus. Calls are asynchronous, so a notification server that is slow
@@ -15,7 +18,14 @@ class FreedesktopNotifier final : public QObject, public INotifier {
     Q_OBJECT
 
 public:
-    explicit FreedesktopNotifier(const QDBusConnection& bus = QDBusConnection::sessionBus());
+    // Gives the bus when the first notification needs it.
+    using BusSource = std::function<QDBusConnection()>;
+
+    // The session bus is connected to at the first notification, not when the program starts: a start
+    // that hands over to the running Quillon and ends must not touch D-Bus, whose connection thread
+    // leaves an allocation behind when the program ends right after connecting.
+    explicit FreedesktopNotifier(BusSource bus = [] { return QDBusConnection::sessionBus(); });
+    explicit FreedesktopNotifier(const QDBusConnection& bus);
 
     // Asks the server for its capabilities first, each time: a desktop may change its notification server
     // while Quillon runs, and only one that lists "actions" is sent the actions.
@@ -37,12 +47,14 @@ private:
         QString body;
         bool critical = false;
     };
+    QDBusConnection& Bus();
     void ListenToServer();
     void Close(uint serverId);
     void OnCapabilities(quint32 handle, QDBusPendingCallWatcher* watcher);
     void OnNotified(quint32 handle, QDBusPendingCallWatcher* watcher);
 
-    QDBusConnection bus_;
+    BusSource busSource_;
+    std::optional<QDBusConnection> bus_;
     QHash<quint32, Entry> entries_;
     quint32 lastHandle_ = 0;
     bool listening_ = false;

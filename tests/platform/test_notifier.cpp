@@ -196,6 +196,22 @@ private Q_SLOTS:
         QCOMPARE(answers.size(), 3);
     }
 
+    // Made at every start, the notifier asks for its bus only when it first has something to send, and then
+    // keeps it.
+    void connectsAtTheFirstNotification() {
+        int asked = 0;
+        FreedesktopNotifier notifier([&asked] {
+            ++asked;
+            return QDBusConnection(QStringLiteral("never connected"));
+        });
+        QCOMPARE(asked, 0);
+        notifier.Withdraw(1);
+        QCOMPARE(asked, 0);
+        QCOMPARE(notifier.Notify(QStringLiteral("s"), QStringLiteral("b"), false, {}, {}), quint32(0));
+        QCOMPARE(notifier.Notify(QStringLiteral("s"), QStringLiteral("b"), false, {}, {}), quint32(0));
+        QCOMPARE(asked, 1);
+    }
+
     void withoutABusNothingIsSent() {
         FreedesktopNotifier notifier{QDBusConnection(QStringLiteral("never connected"))};
         QCOMPARE(notifier.Notify(QStringLiteral("s"), QStringLiteral("b"), false, {}, {}), quint32(0));

@@ -11,15 +11,21 @@ QDBusMessage CallManager(const QDBusConnection& bus, const QString& method, cons
 }
 } // namespace
 
+const QDBusConnection& LogindPower::Bus() {
+    if (!bus_)
+        bus_ = QDBusConnection::systemBus();
+    return *bus_;
+}
+
 // "yes" lets the user act now; "challenge" would ask for a password, which a countdown cannot wait for.
 bool LogindPower::Can(const QString& method) {
-    const QDBusMessage reply = CallManager(bus_, method, {}, timeoutMs_);
+    const QDBusMessage reply = CallManager(Bus(), method, {}, timeoutMs_);
     return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1 &&
            reply.arguments().constFirst().toString() == QLatin1String("yes");
 }
 
 bool LogindPower::Ask(const QString& method) {
-    const QDBusMessage reply = CallManager(bus_, method, {QVariant(false) /* interactive */}, timeoutMs_);
+    const QDBusMessage reply = CallManager(Bus(), method, {QVariant(false) /* interactive */}, timeoutMs_);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 

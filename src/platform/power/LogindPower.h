@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 
+#include <optional>
 #include <utility>
 
 // org.freedesktop.login1.Manager on the system bus. A refusal (no logind, not allowed, no answer in time)
@@ -12,7 +13,10 @@ class LogindPower final : public IPower {
 public:
     static constexpr int kTimeoutMs = 3000;
 
-    explicit LogindPower(QDBusConnection bus = QDBusConnection::systemBus(), int timeoutMs = kTimeoutMs)
+    // The system bus is connected to at the first question: most runs never ask one, and a start that
+    // hands over to the running Quillon and ends must not touch D-Bus.
+    LogindPower() = default;
+    explicit LogindPower(QDBusConnection bus, int timeoutMs = kTimeoutMs)
         : bus_(std::move(bus)), timeoutMs_(timeoutMs) {}
 
     bool CanPowerOff() override;
@@ -23,7 +27,8 @@ public:
 private:
     bool Can(const QString& method);
     bool Ask(const QString& method);
+    const QDBusConnection& Bus();
 
-    QDBusConnection bus_;
-    int timeoutMs_;
+    std::optional<QDBusConnection> bus_;
+    int timeoutMs_ = kTimeoutMs;
 };
