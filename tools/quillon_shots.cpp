@@ -39,6 +39,7 @@
 #include "tasks/frmDayRemind.h"
 #include "tasks/frmTaskEdit.h"
 #include "widgets/ChineseTranslation.h"
+#include "widgets/DesktopIcon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -459,7 +460,7 @@ bool SettingsShots(const QString& folder) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     InstallChineseTranslation();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillon.svg")));
+    QApplication::setWindowIcon(OwnPicture(QStringLiteral("quillon"), 128));
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs");
     QDir().mkpath(folder);
 

@@ -3,6 +3,7 @@
 #include "app/mdMain.h"
 #include "backup/Backup.h"
 #include "services/MessageBox.h"
+#include "widgets/DesktopIcon.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -42,7 +43,8 @@ QString BackupName(const QDate& day, int number) {
 frmBackup::frmBackup(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("备份与恢复"));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("document-save"), QIcon(QStringLiteral(":/quillon.svg"))));
+    setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("document-save"), OwnPicture(QStringLiteral("quillon"), 128)));
 
     // A dialog of the settings window: modal to it alone, so a reminder popping up meanwhile is answered.
     setWindowModality(Qt::WindowModal);
